@@ -1,0 +1,205 @@
+// Zelmik: the connector through which a plugin talks to the Zelmik desktop
+// manager (the host).
+//
+// Quick start
+//
+//   class MyPlugin : public zelmik::ZelmikEvents {
+//     zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
+//    public:
+//     bool Start() { return host_->Connect(L"MyPlugin"); }
+//     void Load() override {
+//       host_->RegisterIntegerOption(1, L"Desktop");
+//       host_->LoadSettings();       // values arrive as IntegerOptionValue
+//     }
+//     void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override { ... }
+//     void Shutdown() override { ... end the message loop ... }
+//   };
+//
+// The plugin runs a normal Win32 message loop on the thread that created the
+// connector; all host traffic arrives there as messages to the connector's
+// own window (hWnd()).
+//
+// How it works
+//
+//   Connect(Name) finds the host's main-menu window, subclasses the
+//   connector's window so that host messages reach HandleMessage, registers
+//   Name with the host (which answers with a plugin number), then creates the
+//   reply block: a 1024-byte named file mapping, also called Name, through
+//   which the host returns text. Every request afterwards is a blocking
+//   SendMessageA to the host window without a time limit. While a request
+//   waits, the host's messages to the connector are still delivered on this
+//   thread, so events can run nested inside a request (the option values that
+//   answer LoadSettings usually do).
+//
+// While not connected
+//
+//   Every operation that needs the host does nothing and returns 0, false, an
+//   empty string or an empty optional. Only Connect reports success; the
+//   host's answers to the other setting and switching requests are ignored.
+//
+// Errors
+//
+//   Only three situations throw: std::out_of_range from Connect with an empty
+//   name, std::overflow_error from CurrentDesktop and DesktopCount when the
+//   host's answer does not fit in 16 bits and from SwitchDesktop when the
+//   plugin number is above 32767 (nothing is sent then). The connector's state
+//   is unchanged by any of them.
+//
+// Lifetime
+//
+//   Create returns a Ptr. Reset it (or let it go) to destroy the connector: it
+//   then disconnects from the host with Flags 0, puts its window procedure
+//   back and releases the reply block. You may do that from inside one of its
+//   own events: the connector stays alive until its current operation has
+//   returned, raises no further event to you, and when that operation was the
+//   handling of a host message sent from another thread, answers that message
+//   before it disconnects.
+//
+// Threads
+//
+//   A connector belongs to the thread that created it. It has no locks.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zelmik/ZelmikEvents.h"
+
+namespace zelmik {
+
+class ReplyBlock;
+class ConnectorWindow;
+
+class Zelmik {
+ public:
+  struct Deleter {
+    void operator()(Zelmik* connector) const;
+  };
+  using Ptr = std::unique_ptr<Zelmik, Deleter>;
+
+  // Creates a connector and its window on the calling thread. `owner` receives
+  // the events; it may be null, and it must outlive the connector or destroy
+  // it (destroying it from inside an event is fine).
+  static Ptr Create(ZelmikEvents* owner = nullptr);
+
+  Zelmik(const Zelmik&) = delete;
+  Zelmik& operator=(const Zelmik&) = delete;
+
+  // ---- Joining and leaving ------------------------------------------------
+
+  // Registers the plugin with the host under Name. True when the host has
+  // accepted it; then the plugin is connected until Disconnect. A connector
+  // that is already connected disconnects first. False when the host window
+  // is not found or the host refused (the connector's window then stays
+  // subclassed until Disconnect). An empty Name throws std::out_of_range
+  // before anything is sent.
+  bool Connect(std::wstring_view Name);
+  // Tells the host that the plugin leaves (when connected), releases the
+  // reply block and restores the connector's window. Safe in every state;
+  // HostWnd() keeps its value.
+  void Disconnect(std::int32_t Flags = 0);
+
+  // ---- Desktops -------------------------------------------------------------
+
+  // Asks the host to switch to Desktop (numbered from 1). Flags are the
+  // host's. Throws std::overflow_error when PluginID() is above 32767.
+  void SwitchDesktop(std::int16_t Desktop, std::int16_t Flags = 0);
+  // The current desktop's number and the number of desktops. Throw
+  // std::overflow_error when the host's answer does not fit in 16 bits.
+  std::int16_t CurrentDesktop();
+  std::int16_t DesktopCount();
+  // The name of desktop number Desktop, as the host gives it.
+  std::wstring GetDesktopName(std::int32_t Desktop);
+  // Sets the wallpaper of a desktop. Sent also after a refused registration
+  // (PluginID() negative), to the window found by that Connect.
+  void SetDesktopWallpaper(std::int32_t Desktop, std::wstring_view Wallpaper, std::int32_t Style,
+                           std::int32_t Force = 0);
+
+  // ---- Switching exceptions -------------------------------------------------
+
+  // Marks any window (not only the plugin's) with an exception type whose
+  // meaning is the host's.
+  void SetSwitchingException(HWND hWnd, std::int32_t ExceptionType);
+  // The host's answer for hWnd, or no value while not connected.
+  std::optional<std::int32_t> GetSwitchingException(HWND hWnd);
+
+  // ---- Options and settings -------------------------------------------------
+
+  void RegisterIntegerOption(std::int32_t ID, std::wstring_view Name);
+  void RegisterStringOption(std::int32_t ID, std::wstring_view Name);
+  void SetIntegerOption(std::int32_t ID, std::int32_t Value);
+  void SetStringOption(std::int32_t ID, std::wstring_view Value);
+  // Asks the host for the stored option values; they arrive as
+  // IntegerOptionValue and StringOptionValue events, during this call or later.
+  void LoadSettings();
+  // Asks the host to store the options set so far.
+  void SaveSettings();
+
+  // ---- Other host services ----------------------------------------------------
+
+  // Hotkeys and main-menu items come back as Hotkey(ID) and MenuCommand(ID).
+  void RegisterHotkey(std::int32_t ID, std::wstring_view Name);
+  void InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon);
+  // The path of the host's language file.
+  std::wstring LanguageFile();
+  // True when the host runs in portable mode (its answer is exactly 1).
+  bool Portable();
+
+  // ---- Plumbing ----------------------------------------------------------------
+
+  // The host's main-menu window, found afresh; 0 when the host is not running.
+  // Does not change HostWnd().
+  HWND GetZelmikWindow() const;
+  // Decodes one message sent to the connector's window and raises its event.
+  // The subclassed window procedure calls it; you need not. Answers 0, or
+  // the handler's ReturnValue for NTF_SWITCHREQUEST. Throws std::overflow_error
+  // for a switch notification whose halves exceed 32767 and
+  // std::invalid_argument for a string option record without its last byte.
+  LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The connector's own window, to which the host sends its notifications.
+  HWND hWnd() const;
+
+  // ---- State, read-only -------------------------------------------------------
+
+  // The host window that the last Connect found (0 when none).
+  HWND HostWnd() const { return hostWnd_; }
+  // The host's answer to the last registration: > 0 connected under this
+  // number, 0 not connected, negative refused.
+  std::int32_t PluginID() const { return pluginId_; }
+  bool IsConnected() const { return pluginId_ > 0; }
+  // Whether the reply block is mapped, so that text requests can be answered.
+  bool HasReplyBlock() const;
+
+ private:
+  class OperationScope;
+
+  explicit Zelmik(ZelmikEvents* owner);
+  ~Zelmik();
+  static void Release(Zelmik* connector);
+
+  LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT SendRecord(std::uint32_t code, const void* payload, std::size_t size);
+  template <class Bytes>
+  LRESULT SendRecord(std::uint32_t code, const Bytes& payload) {
+    return SendRecord(code, payload.data(), payload.size());
+  }
+  std::wstring TextRequest(std::uint32_t code, const void* payload, std::size_t size);
+  LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam);
+  void ReleaseReplyBlock();
+
+  ZelmikEvents* owner_;
+  std::unique_ptr<ConnectorWindow> window_;
+  HWND hostWnd_ = nullptr;
+  std::int32_t pluginId_ = 0;
+  std::unique_ptr<ReplyBlock> replyBlock_;
+  std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
+  int busy_ = 0;                            // operations running on this connector
+  bool released_ = false;                   // the owner let go; delete when idle
+};
+
+}  // namespace zelmik

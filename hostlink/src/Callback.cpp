@@ -1,0 +1,73 @@
+#include "zelmik/Callback.h"
+
+#include <optional>
+#include <vector>
+
+#include "zelmik/Zelmik.h"
+
+namespace zelmik::Callback {
+namespace {
+
+struct SubclassEntry {
+  HWND hWnd;
+  Zelmik* Control;
+  WNDPROC PrevWndProc;
+};
+
+// Absent until the first AddSubclass; from then on it exists, maybe empty.
+std::optional<std::vector<SubclassEntry>>& SubclassTable() {
+  static std::optional<std::vector<SubclassEntry>> table;
+  return table;
+}
+
+}  // namespace
+
+void AddSubclass(Zelmik& connector) {
+  auto& table = SubclassTable();
+  if (!table) table.emplace();
+  // The entry is complete before SetWindowLongA can route a message to it.
+  table->reserve(table->size() + 1);
+  table->push_back({connector.hWnd(), &connector, nullptr});
+  SubclassEntry& entry = table->back();
+  entry.PrevWndProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(entry.hWnd, GWL_WNDPROC, reinterpret_cast<LONG>(&SubclassWndProc)));
+}
+
+void RemoveSubclass(Zelmik& connector) {
+  auto& table = SubclassTable();
+  if (!table || table->empty()) return;
+  const HWND window = connector.hWnd();
+  for (std::size_t i = table->size(); i-- > 0;) {
+    if ((*table)[i].hWnd != window) continue;
+    SetWindowLongA((*table)[i].hWnd, GWL_WNDPROC, reinterpret_cast<LONG>((*table)[i].PrevWndProc));
+    table->erase(table->begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  table->shrink_to_fit();
+}
+
+LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  try {
+    const auto& table = SubclassTable();
+    if (!table) return 0;
+    for (const SubclassEntry& entry : *table) {
+      if (entry.hWnd != hWnd) continue;
+      // Copy what the call needs: a handler may change the table under us.
+      if (uMsg >= WM_USER || uMsg == WM_COPYDATA) {
+        Zelmik* control = entry.Control;
+        return control->HandleMessage(hWnd, uMsg, wParam, lParam);
+      }
+      const WNDPROC previous = entry.PrevWndProc;
+      return CallWindowProcA(previous, hWnd, uMsg, wParam, lParam);
+    }
+    return 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool TableExists() { return SubclassTable().has_value(); }
+std::size_t EntryCount() { return SubclassTable() ? SubclassTable()->size() : 0; }
+HWND EntryWindow(std::size_t index) { return SubclassTable()->at(index).hWnd; }
+WNDPROC EntryPrevWndProc(std::size_t index) { return SubclassTable()->at(index).PrevWndProc; }
+
+}  // namespace zelmik::Callback

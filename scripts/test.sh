@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The whole test suite, from a fresh Debian 12 machine: installs what is
+# missing, builds the 32-bit Windows programs, and runs every test under Wine,
+# headless, in a private prefix of the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export WINEPREFIX=$build/wineprefix
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+# One wineserver for the whole run: each Wine process then starts in a tenth
+# of the time. It is this prefix's own and goes with the run.
+WINEDEBUG=-all wineserver -p
+# Start Wine's own services now, outside the tests: they would otherwise
+# inherit a test's output pipe and keep CTest waiting for it to close.
+WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"

@@ -1,0 +1,138 @@
+#include "FakeHost.h"
+
+#include <cstring>
+
+namespace testing_support {
+namespace {
+constexpr UINT kRunWork = WM_APP + 1;
+}
+
+FakeHost::FakeHost(const char* className, const char* title) : className_(className) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &FakeHost::WndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className_.c_str();
+  RegisterClassA(&wc);  // fails harmlessly when another FakeHost registered it
+  hWnd_ = CreateWindowExA(0, className_.c_str(), title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                          GetModuleHandleA(nullptr), this);
+}
+
+FakeHost::~FakeHost() {
+  if (hWnd_) DestroyWindow(hWnd_);
+}
+
+void FakeHost::SetAnswer(Answer answer) {
+  std::lock_guard lock(mutex_);
+  answer_ = std::move(answer);
+}
+
+std::vector<Request> FakeHost::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void FakeHost::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+LRESULT FakeHost::WriteReply(const std::string& blockName, const std::string& ansiText) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, blockName.c_str());
+  if (!mapping) return 0;
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  if (view) {
+    std::memcpy(view, ansiText.data(), ansiText.size());
+    static_cast<char*>(view)[ansiText.size()] = '\0';
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return static_cast<LRESULT>(ansiText.size() + 1);
+}
+
+LRESULT CALLBACK FakeHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<FakeHost*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (self && (uMsg == WM_COPYDATA || (uMsg >= 1800 && uMsg < 2100))) return self->OnRequest(uMsg, wParam, lParam);
+  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT FakeHost::OnRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  Request request{uMsg, wParam, lParam, 0, {}};
+  if (uMsg == WM_COPYDATA && lParam) {
+    const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    request.code = record->dwData;
+    const auto* bytes = static_cast<const std::uint8_t*>(record->lpData);
+    if (bytes) request.payload.assign(bytes, bytes + record->cbData);
+  }
+  Answer answer;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+    answer = answer_;
+  }
+  if (answer) return answer(request);
+  if (request.IsRecord() && request.code == 2002) return pluginNumber_;
+  return 0;
+}
+
+HostThread::HostThread(const char* className, const char* title) {
+  std::unique_lock lock(mutex_);
+  thread_ = std::thread([this, className, title] { Loop(className, title); });
+  ready_.wait(lock, [this] { return host_ != nullptr; });
+}
+
+HostThread::~HostThread() {
+  PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+  thread_.join();
+}
+
+void HostThread::Loop(const char* className, const char* title) {
+  FakeHost host(className, title);
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // make the thread's queue
+  {
+    std::lock_guard lock(mutex_);
+    threadId_ = GetCurrentThreadId();
+    host_ = &host;
+  }
+  ready_.notify_all();
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == kRunWork && msg.hwnd == nullptr) {
+      auto* work = reinterpret_cast<std::function<void()>*>(msg.lParam);
+      (*work)();
+      auto* done = reinterpret_cast<std::atomic<bool>*>(msg.wParam);
+      done->store(true);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void HostThread::Run(std::function<void()> work) {
+  std::atomic<bool> done{false};
+  PostThreadMessageA(threadId_, kRunWork, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&work));
+  // Keep this thread's messages flowing: the work usually sends to a window
+  // of this thread and waits for it.
+  while (!done.load()) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+LRESULT SendRecord(HWND target, HWND sender, ULONG_PTR code, const std::vector<std::uint8_t>& payload) {
+  COPYDATASTRUCT record{};
+  record.dwData = code;
+  record.cbData = static_cast<DWORD>(payload.size());
+  record.lpData = payload.empty() ? nullptr : const_cast<std::uint8_t*>(payload.data());
+  return SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record));
+}
+
+}  // namespace testing_support
