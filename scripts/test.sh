@@ -21,3 +21,8 @@ WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+
+# The wire format, built natively and fuzzed for a short, fixed-seed run.
+if [ -x "$root/fuzz/run.sh" ] && [ $# -eq 0 ]; then
+  "$root/fuzz/run.sh" --short
+fi
