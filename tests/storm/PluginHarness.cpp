@@ -1,0 +1,324 @@
+#include "PluginHarness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "zelmik/Protocol.h"
+#include "zelmik/Wire.h"
+
+namespace harness {
+namespace {
+
+constexpr char kHostMarker[] = "--test-host=";
+
+std::string& PluginPathStorage() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+const std::string& PluginPath() { return PluginPathStorage(); }
+void SetPluginPath(std::string path) {
+  // CTest hands over the build's Linux path; Wine sees the Linux root as Z:.
+  if (!path.empty() && path[0] == '/') {
+    for (auto& c : path) c = c == '/' ? '\\' : c;
+    path = "Z:" + path;
+  }
+  PluginPathStorage() = std::move(path);
+}
+
+// ---- ChildProcess ----------------------------------------------------------
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : process_(std::exchange(other.process_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Terminate();
+    if (process_) CloseHandle(process_);
+    process_ = std::exchange(other.process_, nullptr);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  Terminate();
+  if (process_) CloseHandle(process_);
+}
+
+ChildProcess ChildProcess::Start(const std::string& path, const std::string& arguments) {
+  std::string commandLine = "\"" + path + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  // Nothing inherited: a plugin must not hold the test's output open.
+  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info))
+    return {};
+  CloseHandle(info.hThread);
+  return ChildProcess(info.hProcess, info.dwProcessId);
+}
+
+bool ChildProcess::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+bool ChildProcess::WaitExit(std::chrono::milliseconds timeout) const {
+  return process_ && WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0;
+}
+
+DWORD ChildProcess::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void ChildProcess::Terminate() {
+  if (Running()) {
+    TerminateProcess(process_, 99);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+// ---- Windows and messages --------------------------------------------------
+
+namespace {
+
+struct WindowSearch {
+  DWORD pid;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND hWnd, LPARAM lParam) {
+  auto& search = *reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hWnd, &owner);
+  if (owner != search.pid) return TRUE;
+  char text[256] = {};
+  // GetWindowText on another process's window asks no window procedure.
+  GetWindowTextA(hWnd, text, sizeof text);
+  if (std::string(text) != search.title) return TRUE;
+  search.found = hWnd;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND FindProcessWindow(DWORD pid, const char* title) {
+  WindowSearch search{pid, title, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitProcessWindow(DWORD pid, const char* title, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (HWND found = FindProcessWindow(pid, title)) return found;
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return nullptr;
+}
+
+std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,
+                            std::chrono::milliseconds timeout) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(target, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
+                           &answer))
+    return std::nullopt;
+  return static_cast<LRESULT>(answer);
+}
+
+std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, const std::vector<std::uint8_t>& payload,
+                                  std::chrono::milliseconds timeout) {
+  COPYDATASTRUCT record{};
+  record.dwData = code;
+  record.cbData = static_cast<DWORD>(payload.size());
+  record.lpData = payload.empty() ? nullptr : const_cast<std::uint8_t*>(payload.data());
+  return Send(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record), timeout);
+}
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  // Files under /proc report no size: read until nothing comes.
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  CloseHandle(file);
+  return text;
+}
+
+}  // namespace
+
+int LinuxPidOfPlugin() {
+  const std::string marker = std::string(kHostMarker) + std::to_string(GetCurrentProcessId());
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int found = 0;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Wine shows the Windows command line as the Linux one.
+    const std::string commandLine = ReadWholeFile("Z:\\proc\\" + name + "\\cmdline");
+    if (commandLine.find(marker) == std::string::npos) continue;
+    found = std::stoi(name);
+  } while (!found && FindNextFileA(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+std::size_t AnonymousBytes(int linuxPid) {
+  if (linuxPid <= 0) return 0;
+  const std::string status = ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\status");
+  const auto at = status.find("RssAnon:");
+  if (at == std::string::npos) return 0;
+  return static_cast<std::size_t>(std::strtoull(status.c_str() + at + 8, nullptr, 10)) * 1024;
+}
+
+// ---- PluginHost ------------------------------------------------------------
+
+PluginHost::PluginHost() {
+  thread_.Host().SetAnswer([this](const Request& request) { return Answer(request); });
+}
+
+PluginHost::~PluginHost() { thread_.Host().SetAnswer(nullptr); }
+
+HWND PluginHost::Connector(int plugin) {
+  std::lock_guard lock(mutex_);
+  const auto found = connectors_.find(plugin);
+  return found == connectors_.end() ? nullptr : found->second;
+}
+
+int PluginHost::PluginCount() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(connectors_.size());
+}
+
+void PluginHost::SetUnlockDesktop(std::int32_t value) {
+  std::lock_guard lock(mutex_);
+  unlockDesktop_ = value;
+}
+
+void PluginHost::SetDesktopCount(LRESULT value) {
+  std::lock_guard lock(mutex_);
+  desktopCount_ = value;
+}
+
+void PluginHost::SetHook(Hook hook) {
+  std::lock_guard lock(mutex_);
+  hook_ = std::move(hook);
+}
+
+bool PluginHost::WaitFor(const std::function<bool(const Request&)>& match, std::chrono::milliseconds timeout,
+                         std::size_t count) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (CountOf(Requests(), match) >= count) return true;
+    std::this_thread::sleep_for(5ms);
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+LRESULT PluginHost::Answer(const Request& request) {
+  Hook hook;
+  std::int32_t unlockDesktop;
+  LRESULT desktopCount;
+  {
+    std::lock_guard lock(mutex_);
+    hook = hook_;
+    unlockDesktop = unlockDesktop_;
+    desktopCount = desktopCount_;
+  }
+  if (hook)
+    if (const auto answer = hook(request)) return *answer;
+
+  if (request.IsRecord()) {
+    if (request.code == zelmik::CD_CONNECT) {
+      std::lock_guard lock(mutex_);
+      const int number = static_cast<int>(connectors_.size()) + 1;
+      connectors_[number] = reinterpret_cast<HWND>(request.wParam);
+      return number;
+    }
+    if (request.code == zelmik::CD_GETDESKTOPNAME && request.payload.size() >= 8) {
+      const auto desktop = zelmik::wire::ReadInt32(request.payload.data());
+      return testing_support::FakeHost::WriteReply("Resumora", "Desktop " + std::to_string(desktop));
+    }
+    return 0;
+  }
+  switch (request.message) {
+    case zelmik::MSG_LOADSETTINGS: {
+      // The stored value follows while the plugin still waits for this answer.
+      if (HWND connector = Connector(static_cast<int>(request.wParam)))
+        SendRecord(connector, Window(), zelmik::CD_OPTIONVALUE, zelmik::wire::IntegerOptionValueRecord(1, unlockDesktop));
+      return 0;
+    }
+    case zelmik::MSG_GETDESKTOPCOUNT:
+      return desktopCount;
+    default:
+      return 0;
+  }
+}
+
+// ---- Requests ---------------------------------------------------------------
+
+std::function<bool(const Request&)> IsMessage(UINT message) {
+  return [message](const Request& r) { return !r.IsRecord() && r.message == message; };
+}
+
+std::function<bool(const Request&)> IsRecord(ULONG_PTR code) {
+  return [code](const Request& r) { return r.IsRecord() && r.code == code; };
+}
+
+std::size_t CountOf(const std::vector<Request>& requests, const std::function<bool(const Request&)>& match) {
+  std::size_t n = 0;
+  for (const auto& r : requests) n += match(r) ? 1 : 0;
+  return n;
+}
+
+std::string Describe(const std::vector<Request>& requests) {
+  std::ostringstream out;
+  for (const auto& r : requests) {
+    if (r.IsRecord())
+      out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
+    else
+      out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
+  }
+  return out.str();
+}
+
+StartedPlugin StartPlugin(PluginHost& host) {
+  StartedPlugin plugin;
+  const int before = host.PluginCount();
+  // The plugin reads no command line; the argument only marks it as ours.
+  plugin.process = ChildProcess::Start(PluginPath(), kHostMarker + std::to_string(GetCurrentProcessId()));
+  if (!plugin.process) {
+    std::fprintf(stderr, "cannot start %s (error %lu)\n", PluginPath().c_str(), GetLastError());
+    return plugin;
+  }
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (host.PluginCount() == before && std::chrono::steady_clock::now() < end && plugin.process.Running())
+    std::this_thread::sleep_for(5ms);
+  if (host.PluginCount() == before) return plugin;
+  plugin.number = before + 1;
+  // Connected once the reply block is announced; then let it finish loading.
+  host.WaitFor([&](const Request& r) {
+    return r.IsRecord() && r.code == zelmik::CD_SHAREDMEMORY && r.wParam == reinterpret_cast<WPARAM>(host.Connector(plugin.number));
+  }, 5s);
+  WaitForInputIdle(plugin.process.Handle(), 5000);
+  plugin.form = WaitProcessWindow(plugin.process.Id(), "Resumora - Zelmik");
+  plugin.app = WaitProcessWindow(plugin.process.Id(), "Resumora");
+  plugin.connector = host.Connector(plugin.number);
+  return plugin;
+}
+
+}  // namespace harness

@@ -1,0 +1,141 @@
+// What the storm and fault tests need to play the Zelmik host against the
+// real plugin process: child processes that cannot outlive the test, a host
+// window that speaks the protocol, and lookups of the plugin's windows.
+//
+// The plugin finds its host by class and title, so two tests with host
+// windows must not run at once: these tests run serially (CMakeLists.txt).
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeHost.h"
+
+namespace harness {
+
+using testing_support::Request;
+using namespace std::chrono_literals;
+
+// The plugin executable named on the command line (argv[1] after GoogleTest
+// took its flags).
+const std::string& PluginPath();
+void SetPluginPath(std::string path);
+
+// A process this test started. It never outlives its owner: the destructor
+// terminates it when it still runs.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(HANDLE process, DWORD id) : process_(process), id_(id) {}
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ~ChildProcess();
+
+  static ChildProcess Start(const std::string& path, const std::string& arguments = {});
+  explicit operator bool() const { return process_ != nullptr; }
+  HANDLE Handle() const { return process_; }
+  DWORD Id() const { return id_; }
+  bool Running() const;
+  // True when it ended within the time.
+  bool WaitExit(std::chrono::milliseconds timeout) const;
+  DWORD ExitCode() const;
+  void Terminate();
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+// A top-level window of process `pid` with this exact title, or null.
+HWND FindProcessWindow(DWORD pid, const char* title);
+// Waits until such a window exists.
+HWND WaitProcessWindow(DWORD pid, const char* title, std::chrono::milliseconds timeout = 10s);
+
+// SendMessageTimeout with a hang guard: the answer, or nothing when the
+// message could not be delivered in time.
+std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,
+                            std::chrono::milliseconds timeout = 5s);
+std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, const std::vector<std::uint8_t>& payload,
+                                  std::chrono::milliseconds timeout = 5s);
+
+// Wine reports no memory counters of another process, so the plugin's memory
+// is read where Linux keeps it: every plugin that StartPlugin starts gets the
+// argument --test-host=<our pid>, which Wine shows in the Linux command line
+// and which picks out its process under /proc (seen through Wine's drive Z:).
+// Meant for one plugin at a time; 0 when none is found.
+int LinuxPidOfPlugin();
+// RssAnon of /proc/PID/status in bytes: the heap and other private memory
+// actually in use, the measure that a leak makes grow. 0 when unreadable.
+std::size_t AnonymousBytes(int linuxPid);
+
+// The host: a FakeHost window on a thread of its own that answers as the
+// Zelmik host does. Plugin numbers count from 1; MSG_LOADSETTINGS is
+// answered by sending option 1 with `unlockDesktop` to the plugin's connector
+// window, nested, while the plugin waits; MSG_GETDESKTOPCOUNT with
+// `desktopCount`; CD_GETDESKTOPNAME by writing "Desktop N" into the reply
+// block. A test can put a hook in front of all of that.
+class PluginHost {
+ public:
+  using Hook = std::function<std::optional<LRESULT>(const Request&)>;
+
+  PluginHost();
+  ~PluginHost();
+
+  HWND Window() { return thread_.Host().Window(); }
+  std::vector<Request> Requests() { return thread_.Host().Requests(); }
+  void ClearRequests() { thread_.Host().ClearRequests(); }
+
+  // The connector window that registered under `plugin` (from 1), or null.
+  HWND Connector(int plugin);
+  int PluginCount();
+
+  void SetUnlockDesktop(std::int32_t value);
+  void SetDesktopCount(LRESULT value);
+  // Runs on the host's thread before the default answer; an answer it gives
+  // replaces the default one.
+  void SetHook(Hook hook);
+
+  // Waits until `count` requests satisfy `match`; returns whether they did.
+  bool WaitFor(const std::function<bool(const Request&)>& match, std::chrono::milliseconds timeout = 10s,
+               std::size_t count = 1);
+
+ private:
+  LRESULT Answer(const Request& request);
+
+  testing_support::HostThread thread_;
+  std::mutex mutex_;
+  std::map<int, HWND> connectors_;
+  std::int32_t unlockDesktop_ = 3;
+  LRESULT desktopCount_ = 4;
+  Hook hook_;
+};
+
+// Request predicates.
+std::function<bool(const Request&)> IsMessage(UINT message);
+std::function<bool(const Request&)> IsRecord(ULONG_PTR code);
+std::size_t CountOf(const std::vector<Request>& requests, const std::function<bool(const Request&)>& match);
+
+// A plain line of what the plugin asked, for failure messages.
+std::string Describe(const std::vector<Request>& requests);
+
+// A plugin started against the host and connected; on failure `process`
+// may be running but `connector` is null.
+struct StartedPlugin {
+  ChildProcess process;
+  int number = 0;
+  HWND connector = nullptr;
+  HWND form = nullptr;
+  HWND app = nullptr;
+};
+StartedPlugin StartPlugin(PluginHost& host);
+
+}  // namespace harness
