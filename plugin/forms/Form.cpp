@@ -19,6 +19,10 @@ bool IsEnterOrEsc(const MSG& msg) {
   }
 }
 
+bool IsAltF4(const MSG& msg) {
+  return msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (1 << 29)) != 0;
+}
+
 }  // namespace
 
 Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
@@ -51,7 +55,6 @@ void Form::SetFont(Font font) {
   font_ = std::move(font);
   HWND hWnd = Handle();
   if (!hWnd) return;
-  SendMessageA(hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   for (HWND child = GetWindow(hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   }
@@ -101,6 +104,12 @@ bool Form::PreTranslateMessage(MSG& msg) {
   // The dialog manager would turn Enter into a click of the focused or the
   // default button and Esc into IDCANCEL; this form has neither meaning.
   if (IsEnterOrEsc(msg)) return false;
+  // Alt+F4 closes the form whichever control has the focus; a drop-down list
+  // would otherwise keep the key to itself.
+  if (IsAltF4(msg)) {
+    PostMessageA(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  }
   return IsDialogMessageA(hWnd, &msg) != FALSE;
 }
 
@@ -117,6 +126,8 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NEXTDLGCTL:
       return OnNextDialogControl(wParam, lParam);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_.Handle());
     case DM_GETDEFID:
       return 0;  // no default button
     case WM_COMMAND:

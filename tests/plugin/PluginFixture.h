@@ -47,7 +47,7 @@ struct HostDesktops {
 };
 
 class PluginTest : public ::testing::Test {
- protected:
+ public:
   PluginTest();
   ~PluginTest() override;
 
