@@ -30,7 +30,9 @@ for font in /usr/share/wine/fonts/*.ttf; do
   [ -f "$font" ] && cp -f "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 
-display=:$((90 + RANDOM % 400))
+n=$((90 + RANDOM % 400))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+display=:$n
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {

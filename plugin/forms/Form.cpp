@@ -92,6 +92,11 @@ void Form::RequestClose(std::int16_t UnloadMode) {
   bool cancel = false;
   QueryUnload(UnloadMode, cancel);
   if (cancel || !loaded_) return;
+  UnloadNow();
+}
+
+void Form::UnloadNow() {
+  if (!loaded_) return;
   loaded_ = false;
   FormUnload();
   Destroy();
@@ -144,23 +149,19 @@ LRESULT Form::OnClose() {
   return 0;
 }
 
+// Windows asks first and may still call the session end off (another
+// program refused), so the form only answers here...
 LRESULT Form::OnQueryEndSession() {
   if (!loaded_) return TRUE;
   bool cancel = false;
   QueryUnload(CloseReason::WindowsSession, cancel);
-  sessionEndAllowed_ = !cancel;
   return cancel ? FALSE : TRUE;
 }
 
+// ...and unloads when the session really ends: the process may be ended as
+// soon as this message returns, whatever anyone answered before.
 LRESULT Form::OnEndSession(bool ending) {
-  // The session ends only when every program agreed; the process may be
-  // ended as soon as this message returns, so the form unloads now.
-  if (ending && sessionEndAllowed_ && loaded_) {
-    loaded_ = false;
-    FormUnload();
-    Destroy();
-  }
-  sessionEndAllowed_ = false;
+  if (ending) UnloadNow();
   return 0;
 }
 

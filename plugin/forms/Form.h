@@ -72,6 +72,7 @@ class Form : public Window {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void UnloadNow();
   void CentreOnScreen();
   LRESULT OnClose();
   LRESULT OnQueryEndSession();
@@ -85,7 +86,6 @@ class Form : public Window {
   Font font_;
   bool loaded_ = true;
   bool centred_ = false;
-  bool sessionEndAllowed_ = false;
   HWND lastFocus_ = nullptr;
 };
 
