@@ -49,7 +49,11 @@ Form::Form(MessageLoop& loop, const char* className, const char* caption, int cl
   loop_.AddForm(this);
 }
 
-Form::~Form() { loop_.RemoveForm(this); }
+// The window goes before the font that its controls draw with.
+Form::~Form() {
+  Destroy();
+  loop_.RemoveForm(this);
+}
 
 void Form::SetFont(Font font) {
   font_ = std::move(font);
