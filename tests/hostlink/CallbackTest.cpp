@@ -20,13 +20,14 @@ namespace Callback = zelmik::Callback;
 struct Call { HWND hWnd; UINT uMsg; WPARAM wParam; LPARAM lParam; };
 std::vector<Call> g_previousCalls;
 WNDPROC g_defaultProc = nullptr;
+bool g_recording = true;  // off while the system talks to the window
 
 LRESULT Answer(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(uMsg * 1000u + wParam + static_cast<WPARAM>(lParam) * 7u);
 }
 
 LRESULT CALLBACK PreviousProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg >= 100 && uMsg != WM_COPYDATA) {  // leave the system's own traffic alone
+  if (g_recording) {
     g_previousCalls.push_back({hWnd, uMsg, wParam, lParam});
     return Answer(uMsg, wParam, lParam);
   }
@@ -37,11 +38,13 @@ LRESULT CALLBACK PreviousProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam
 // connected), and whose owner answers NTF_SWITCHREQUEST with `mark`.
 struct Subject {
   explicit Subject(std::int32_t mark) {
+    g_recording = true;
     events.onSwitchRequest = [mark](std::int32_t& ReturnValue) { ReturnValue = mark; };
     g_defaultProc = reinterpret_cast<WNDPROC>(
         SetWindowLongA(connector->hWnd(), GWL_WNDPROC, reinterpret_cast<LONG>(&PreviousProc)));
   }
   ~Subject() {
+    g_recording = false;
     Callback::RemoveSubclass(*connector);
     SetWindowLongA(connector->hWnd(), GWL_WNDPROC, reinterpret_cast<LONG>(g_defaultProc));
   }
@@ -58,7 +61,7 @@ const LONG kPreviousProc = reinterpret_cast<LONG>(&PreviousProc);
 TEST(Registry, RoutesByMessageNumber) {
   struct Case { UINT uMsg; bool toConnector; };
   const Case cases[] = {
-      {100, false}, {WM_CUT, false}, {WM_COPYDATA, true}, {WM_COPYDATA + 1, false},
+      {100, false}, {WM_CUT, false}, {WM_COPYDATA - 2, false}, {WM_COPYDATA, true}, {WM_COPYDATA + 1, false},
       {WM_USER - 1, false}, {WM_USER, true}, {1907, true}, {2000, true}, {WM_APP, true},
       {0xC123, true}, {0xFFFF, true},
   };
@@ -70,8 +73,10 @@ TEST(Registry, RoutesByMessageNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uMsg);
     g_previousCalls.clear();
+    // WM_COPYDATA must carry a real record: the system reads it.
+    COPYDATASTRUCT record{1907, 0, nullptr};
     const WPARAM wParam = 0xFFFFFFFFu;
-    const LPARAM lParam = static_cast<LPARAM>(0x80000001u);
+    const LPARAM lParam = c.uMsg == WM_COPYDATA ? reinterpret_cast<LPARAM>(&record) : static_cast<LPARAM>(0x80000001u);
     const LRESULT result = SendMessageA(s.Window(), c.uMsg, wParam, lParam);
     if (c.toConnector) {
       EXPECT_TRUE(g_previousCalls.empty()) << "the previous procedure never sees a host message";
