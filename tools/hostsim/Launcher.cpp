@@ -32,6 +32,8 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   for (const auto& arg : args) commandLine += " " + QuoteArgument(arg);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  std::string desktop = desktop_;
+  if (!desktop.empty()) startup.lpDesktop = desktop.data();
   PROCESS_INFORMATION info{};
   // No handles are inherited: the plugin must not hold the simulator's output open.
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

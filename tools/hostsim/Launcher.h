@@ -20,6 +20,9 @@ class Launcher {
  public:
   explicit Launcher(Transcript& transcript) : transcript_(transcript) {}
 
+  // Processes started from now on open their windows on this desktop ("" for the caller's own).
+  void SetDesktop(const std::string& desktop) { desktop_ = desktop; }
+
   // Starts PATH with ARGS; a POSIX path (under Wine) is turned into a DOS one.
   // Returns the process ID, or nullopt after printing why it failed.
   std::optional<DWORD> Start(const std::string& path, const std::vector<std::string>& args);
@@ -39,6 +42,7 @@ class Launcher {
     bool exitReported = false;
   };
   Transcript& transcript_;
+  std::string desktop_;
   mutable std::mutex mutex_;
   std::vector<Process> processes_;
 };

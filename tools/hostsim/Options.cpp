@@ -23,7 +23,7 @@ std::vector<std::string> SplitNames(const std::string& list) {
 
 const char* Usage() {
   return "usage: zelmik-hostsim [--settings FILE] [--desktops \"One,Two,...\"] [--current N]\n"
-         "                      [--verbose] [--timeout MS] [--script FILE] [--strict]\n"
+         "                      [--verbose] [--timeout MS] [--script FILE] [--strict] [--isolated]\n"
          "                      [--first-plugin N] [--refuse 0|-1] [--settings-reply nested|after]\n"
          "                      [--language FILE] [--portable] [--window-class NAME]\n"
          "                      [--form-title TITLE] [--plugin PATH [-- ARGS...]]\n";
@@ -66,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.verbose = true;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--isolated") {
+      options.isolated = true;
     } else if (arg == "--portable") {
       options.portable = true;
     } else if (arg == "--timeout") {

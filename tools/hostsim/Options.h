@@ -25,6 +25,7 @@ struct Options {
   std::string windowClass = "ThunderRT6FormDC";
   std::string formTitle = "Resumora - Zelmik";
   bool strict = false;  // a malformed request fails the run
+  bool isolated = false;  // host window and plugins on a desktop of their own
 };
 
 // Fills `options`; on bad usage returns false with `error` set.

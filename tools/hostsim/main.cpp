@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +19,26 @@
 namespace {
 
 using namespace hostsim;
+
+class DesktopOwner {
+ public:
+  explicit DesktopOwner(std::string name) : name_(std::move(name)) {}
+  ~DesktopOwner() {
+    if (desktop_) CloseDesktop(desktop_);
+  }
+  DesktopOwner(const DesktopOwner&) = delete;
+  DesktopOwner& operator=(const DesktopOwner&) = delete;
+  // Creates the desktop and moves the calling thread, which has no window yet, onto it.
+  bool Enter() {
+    desktop_ = CreateDesktopA(name_.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    return desktop_ && SetThreadDesktop(desktop_);
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  HDESK desktop_ = nullptr;
+};
 
 // Reads and checks a whole script file before anything runs; 2 on bad usage.
 int LoadScript(const std::string& path, std::vector<Command>& commands) {
@@ -58,6 +80,20 @@ int main(int argc, char** argv) {
 
   Transcript transcript;
   Launcher launcher(transcript);
+  // FindWindowA looks only at the caller's desktop: on a desktop of its own,
+  // a run cannot meet another run's host window, nor a plugin another's host.
+  std::optional<DesktopOwner> desktop;
+  if (options.isolated) {
+    std::string name = "zelmik-hostsim-";
+    name += std::to_string(GetCurrentProcessId());
+    desktop.emplace(name);
+    if (!desktop->Enter()) {
+      transcript.Failure("cannot create and enter desktop " + desktop->Name());
+      return 1;
+    }
+    launcher.SetDesktop(desktop->Name());
+    transcript.Note("isolated on desktop " + desktop->Name());
+  }
   int exitCode = 1;
   {
     HostWindow host(options, transcript, launcher);
