@@ -37,8 +37,8 @@ constexpr std::int32_t kTaskPluginNumber = 9;
 struct Options {
   std::string plugin, baseline, task;
   bool self = false;
-  int iterations = 4000;
-  int block = 20;
+  int iterations = 5000;
+  int block = 2;
   int starts = 20;
   int tasks = 20;
   int idleSeconds = 5;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The benchmarks, from a fresh Debian 12 machine: installs what is missing,
+# builds as the test command does, prepares the build's private Wine prefix
+# with a persistent wineserver, and prints the tables: first the baseline
+# against itself (the noise floor of every ratio), then the plugin against the
+# baseline, for as many rounds as asked.
+# Usage: scripts/bench.sh [--rounds N] [zelmik_bench options...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+rounds=2
+if [ "${1:-}" = --rounds ]; then rounds=$2; shift 2; fi
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+# A persistent wineserver: without it each process start pays for a new one.
+wineserver -p
+trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start now, not inside the first measurement.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+bin=$build/bin
+plugin=$bin/Resumora.exe
+echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+for round in $(seq 1 "$rounds"); do
+  echo
+  echo "---- round $round of $rounds"
+  wine "$bin/zelmik_bench.exe" --self "$@" || status=1
+  echo
+  if [ -f "$plugin" ]; then
+    wine "$bin/zelmik_bench.exe" --plugin "$plugin" "$@" || status=1
+  else
+    echo "no $plugin yet: the plugin is not built on this branch"
+    status=1
+  fi
+done
+exit $status
