@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The benchmarks, from a fresh Debian 12 machine: installs what is missing,
 # builds as the test command does, prepares the build's private Wine prefix
-# with a persistent wineserver, and prints the tables: first the baseline
-# against itself (the noise floor of every ratio), then the plugin against the
-# baseline, for as many rounds as asked.
+# with a persistent wineserver, and prints the tables: the baseline against
+# itself (the noise floor of every ratio), the host link alone (LinkProbe)
+# against the baseline, then the plugin against the baseline, for as many
+# rounds as asked.
 # Usage: scripts/bench.sh [--rounds N] [zelmik_bench options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,8 @@ for round in $(seq 1 "$rounds"); do
   echo
   echo "---- round $round of $rounds"
   wine "$bin/zelmik_bench.exe" --self "$@" || status=1
+  echo
+  wine "$bin/zelmik_bench.exe" --plugin "$bin/LinkProbe.exe" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
   echo
   if [ -f "$plugin" ]; then
     wine "$bin/zelmik_bench.exe" --plugin "$plugin" "$@" || status=1

@@ -2,11 +2,14 @@
 // baseline, both running at once, interleaved in small blocks whose order
 // alternates, so that the drift of Wine's timings falls on both alike.
 //
-//   zelmik_bench [--plugin EXE] [--baseline EXE] [--task EXE] [--self]
+//   zelmik_bench [--plugin EXE] [--name NAME] [--plugin-args ARGS]
+//                [--baseline EXE] [--task EXE] [--self]
 //                [--iterations N] [--block N] [--starts N] [--tasks N] [--idle-seconds N]
 //
 // --self runs the baseline against a second baseline instead of the plugin:
-// its ratios show how far from 1.00 noise alone takes them.
+// its ratios show how far from 1.00 noise alone takes them. --name is the
+// plugin name that the program under test registers (default "Resumora"),
+// --plugin-args what its command line carries.
 // Every program defaults to the bench's own folder.
 #include <windows.h>
 
@@ -36,6 +39,7 @@ constexpr std::int32_t kTaskPluginNumber = 9;
 
 struct Options {
   std::string plugin, baseline, task;
+  std::string pluginName = "Resumora", pluginArgs;
   bool self = false;
   int iterations = 5000;
   int block = 2;
@@ -245,7 +249,7 @@ int Run(const Options& o) {
   if (o.self) {
     a.label = "twin", a.exe = o.baseline, a.name = "Twin", a.args = "Twin";
   } else {
-    a.label = "plugin", a.exe = o.plugin, a.name = "Resumora";
+    a.label = "plugin", a.exe = o.plugin, a.name = o.pluginName, a.args = o.pluginArgs;
   }
   a.id = 5;
   b.label = "baseline", b.exe = o.baseline, b.name = "Baseline", b.args = "Baseline", b.id = 6;
@@ -336,6 +340,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     if (arg == "--plugin") o.plugin = value();
     else if (arg == "--baseline") o.baseline = value();
     else if (arg == "--task") o.task = value();
+    else if (arg == "--name") o.pluginName = value();
+    else if (arg == "--plugin-args") o.pluginArgs = value();
     else if (arg == "--self") o.self = true;
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
