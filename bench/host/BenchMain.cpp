@@ -43,7 +43,7 @@ struct Options {
   bool self = false;
   int iterations = 5000;
   int block = 2;
-  int starts = 20;
+  int starts = 30;
   int tasks = 20;
   int idleSeconds = 5;
 };
@@ -238,18 +238,25 @@ void TimingRow(const char* what, const char* unit, const std::vector<double>& a,
   double ratio = sb.median > 0 ? sa.median / sb.median : 0;
   double ratio99 = sb.p99 > 0 ? sa.p99 / sb.p99 : 0;
   valid = valid && sa.count > 0 && sb.count > 0;
-  std::printf("%-28s %4s %10.1f %10.1f %7.3fx %10.1f %10.1f %7.3fx   <= %.2fx   %s  (n=%zu/%zu)\n", what, unit,
-              sa.median, sb.median, ratio, sa.p99, sb.p99, ratio99, target, Verdict(ratio <= target, valid), sa.count,
-              sb.count);
+  std::printf("%-26s %3s %9.1f %9.1f %+8.1f %7.3fx %9.1f %9.1f %7.3fx  <= %.2fx  %-7s n=%zu/%zu\n", what, unit,
+              sa.median, sb.median, sa.median - sb.median, ratio, sa.p99, sb.p99, ratio99, target,
+              Verdict(ratio <= target, valid), sa.count, sb.count);
+}
+
+// A row of two counts and their verdict, without ratios.
+void CountRow(const char* what, const char* unit, long long a, long long b, const char* target, bool pass,
+              bool valid, const std::string& note = "") {
+  std::printf("%-26s %3s %9lld %9lld %+8lld %8s %9s %9s %8s  %-8s %-7s %s\n", what, unit, a, b, a - b, "", "", "", "",
+              target, Verdict(pass, valid), note.c_str());
 }
 
 int Run(const Options& o) {
   BenchHost host(kUnlockDesktop);
   Side a, b;
   if (o.self) {
-    a.label = "twin", a.exe = o.baseline, a.name = "Twin", a.args = "Twin";
+    a.label = "Twin", a.exe = o.baseline, a.name = "Twin", a.args = "Twin";
   } else {
-    a.label = "plugin", a.exe = o.plugin, a.name = o.pluginName, a.args = o.pluginArgs;
+    a.label = o.pluginName, a.exe = o.plugin, a.name = o.pluginName, a.args = o.pluginArgs;
   }
   a.id = 5;
   b.label = "baseline", b.exe = o.baseline, b.name = "Baseline", b.args = "Baseline", b.id = 6;
@@ -287,23 +294,21 @@ int Run(const Options& o) {
   Shutdown(host, b);
 
   bool validA = a.faults.empty(), validB = b.faults.empty(), valid = validA && validB;
-  std::printf("%-28s %4s %10s %10s %8s %10s %10s %8s   %-8s %s\n", "measure", "unit", a.label.c_str(), "baseline",
-              "ratio", (a.label + " p99").c_str(), "base p99", "ratio", "target", "verdict");
+  std::printf("%-26s %3s %9s %9s %8s %8s %9s %9s %8s  %-8s %s\n", "measure", "", a.label.c_str(), "baseline",
+              "diff", "ratio", (a.label + " p99").substr(0, 9).c_str(), "base p99", "ratio", "target", "verdict");
   TimingRow("unlock -> switch arrives", "us", a.unlockArrivalUs, b.unlockArrivalUs, 1.05, valid);
   TimingRow("unlock round trip", "us", a.unlockRoundTripUs, b.unlockRoundTripUs, 1.05, valid);
   TimingRow("notification round trip", "us", a.notifyUs, b.notifyUs, 1.05, valid);
   TimingRow("start-up to registered", "ms", a.startupMs, b.startupMs, 1.25, valid);
 
   bool idleValid = valid && idleA.Ok() && idleB.Ok() && idleRequests == 0;
-  std::printf("%-28s %4s %10lld %10lld %32s   == 0     %s\n", "idle CPU ticks", (std::to_string(o.idleSeconds) + "s").c_str(),
-              idleA.Ticks(), idleB.Ticks(), "", Verdict(idleA.Ticks() == 0, idleValid));
-  std::printf("%-28s %4s %10lld %10lld %32s   == 0     %s\n", "idle context switches",
-              (std::to_string(o.idleSeconds) + "s").c_str(), idleA.Switches(), idleB.Switches(), "",
-              Verdict(idleA.Switches() == 0, idleValid));
+  std::string idleUnit = std::to_string(o.idleSeconds) + "s";
+  CountRow("idle CPU ticks", idleUnit.c_str(), idleA.Ticks(), idleB.Ticks(), "== 0", idleA.Ticks() == 0, idleValid);
+  CountRow("idle context switches", idleUnit.c_str(), idleA.Switches(), idleB.Switches(), "== 0",
+           idleA.Switches() == 0, idleValid,
+           "Linux threads " + std::to_string(idleA.after.threads) + "/" + std::to_string(idleB.after.threads));
   long long rssA = static_cast<long long>(idleA.after.rssAnonKiB), rssB = static_cast<long long>(idleB.after.rssAnonKiB);
-  std::printf("%-28s %4s %10lld %10lld %+10lld KiB %20s   <= +1024 %s\n", "private memory (RssAnon)", "KiB", rssA, rssB,
-              rssA - rssB, "", Verdict(rssA - rssB <= 1024, idleValid));
-  std::printf("%-28s %4s %10d %10d %32s\n", "threads (Linux)", "", idleA.after.threads, idleB.after.threads, "");
+  CountRow("private memory (RssAnon)", "KiB", rssA, rssB, "<= +1024", rssA - rssB <= 1024, idleValid);
 
   long long sizeA = FileSize(a.exe), sizeB = FileSize(b.exe);
   std::string imports = ImportedDlls(a.exe);
@@ -311,13 +316,13 @@ int Run(const Options& o) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   bool staticLink = sizeA > 0 && lower.find("libstdc++") == std::string::npos &&
                     lower.find("libgcc") == std::string::npos && lower.find("libwinpthread") == std::string::npos;
-  std::printf("%-28s %4s %10.1f %10.1f %32s   <= 512   %s  imports: %s\n", "executable size", "KiB", sizeA / 1024.0,
-              sizeB / 1024.0, "", Verdict(sizeA <= 512 * 1024 && staticLink, sizeA > 0), imports.c_str());
+  CountRow("executable size", "KiB", sizeA / 1024, sizeB / 1024, "<= 512", sizeA <= 512 * 1024 && staticLink,
+           sizeA > 0, std::to_string(sizeA) + " bytes; imports " + imports);
 
   Summary task = Summarize(taskMs), unlock = Summarize(a.unlockArrivalUs);
   double faster = unlock.median > 0 ? task.median * 1000.0 / unlock.median : 0;
-  std::printf("%-28s %4s %10.1f %10s %7.0fx %10.1f %21s   >= 100x  %s  (task start -> switch vs %s unlock -> switch)\n",
-              "scheduled task alternative", "ms", task.median, "", faster, task.p99, "",
+  std::printf("%-26s %3s %9.1f %9s %8s %7.0fx %9.1f %9s %8s  >= 100x  %-7s start -> switch, against %s's unlock -> switch\n",
+              "scheduled task instead", "ms", task.median, "", "", faster, task.p99, "", "",
               Verdict(faster >= 100, valid && taskFault.empty() && task.count > 0), a.label.c_str());
 
   if (!linux) std::printf("note: Z:\\proc is not readable here; the idle rows are INVALID\n");
