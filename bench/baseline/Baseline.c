@@ -6,9 +6,12 @@
  * straight to the code that answers it. Its timings are the floor that the
  * platform sets, against which the plugin is compared.
  *
- * Usage: Baseline.exe [NAME]   (default name "Baseline")
+ * Usage: Baseline.exe [NAME] [dialog]   (default name "Baseline")
  * The name is the plugin name, the mapping name and the window titles' stem,
- * so that several of these and the real plugin can run beside each other. */
+ * so that several of these and the real plugin can run beside each other.
+ * With "dialog" it also builds the settings dialog's font and three controls
+ * at start, as a form that loads its controls eagerly does: the difference
+ * between the two is what building the dialog at start costs. */
 #include <windows.h>
 #include <wtsapi32.h>
 
@@ -107,6 +110,30 @@ static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
+static int HasWord(const char* text, const char* word) {
+  const char* t;
+  const char* w;
+  for (; *text; ++text) {
+    if (text[-1] != ' ') continue;
+    for (t = text, w = word; *w && *t == *w; ++t, ++w) {}
+    if (!*w && (*t == ' ' || !*t)) return 1;
+  }
+  return 0;
+}
+
+static void BuildDialog(HINSTANCE instance) {
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
+  HWND label = CreateWindowExA(0, "STATIC", "Switch to this desktop when the computer is unlocked:", WS_CHILD | WS_VISIBLE,
+                               6, 8, 282, 21, g.form, 0, instance, 0);
+  HWND list = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
+                              5, 25, 276, 200, g.form, 0, instance, 0);
+  HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 184, 55, 97, 24,
+                            g.form, 0, instance, 0);
+  SendMessageA(label, WM_SETFONT, (WPARAM)font, 0);
+  SendMessageA(list, WM_SETFONT, (WPARAM)font, 0);
+  SendMessageA(ok, WM_SETFONT, (WPARAM)font, 0);
+}
+
 static void ReadName(void) {
   const char* p = GetCommandLineA();
   const char* fallback = "Baseline";
@@ -171,6 +198,7 @@ void BaselineMain(void) {
   g.form = CreateWindowExA(0, kFormClass, g.formTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
                            295, 116, 0, 0, instance, 0);
   g.connector = CreateWindowExA(0, kConnectorClass, "", WS_CHILD, 0, 0, 0, 0, g.form, 0, instance, 0);
+  if (HasWord(GetCommandLineA() + 1, "dialog")) BuildDialog(instance);
   if (Connect()) {
     while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
     Disconnect();
