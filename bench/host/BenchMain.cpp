@@ -135,7 +135,9 @@ void Shutdown(BenchHost& host, Side& side) {
 }
 
 void MeasureStartups(BenchHost& host, Side& a, Side& b, int pairs) {
-  for (int i = 0; i < pairs; ++i) {
+  // A program that fails once fails every time: stop rather than wait out
+  // every time limit.
+  for (int i = 0; i < pairs && a.faults.empty() && b.faults.empty(); ++i) {
     Side* order[2] = {&a, &b};
     if (i % 2) std::swap(order[0], order[1]);
     for (Side* side : order) {
@@ -182,7 +184,7 @@ void MeasureNotification(BenchHost& host, Side& side, bool keep) {
 void MeasureMessages(BenchHost& host, Side& a, Side& b, const Options& o) {
   int blocks = (o.iterations + o.block - 1) / o.block;
   constexpr int kWarmUpBlocks = 2;
-  for (int k = 0; k < blocks + kWarmUpBlocks; ++k) {
+  for (int k = 0; k < blocks + kWarmUpBlocks && a.faults.empty() && b.faults.empty(); ++k) {
     bool keep = k >= kWarmUpBlocks;
     Side* order[2] = {&a, &b};
     if (k % 2) std::swap(order[0], order[1]);
