@@ -21,11 +21,13 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
 "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
 # A persistent wineserver: without it each process start pays for a new one.
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running for this prefix: keep it
 trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
 # Wine's own services start now, not inside the first measurement.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 
+# The bench is a Windows program: hand it Windows paths (Z: is /).
+win() { local p=$1; echo "Z:${p//\//\\}"; }
 bin=$build/bin
 plugin=$bin/Resumora.exe
 echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -35,10 +37,10 @@ for round in $(seq 1 "$rounds"); do
   echo "---- round $round of $rounds"
   wine "$bin/zelmik_bench.exe" --self "$@" || status=1
   echo
-  wine "$bin/zelmik_bench.exe" --plugin "$bin/LinkProbe.exe" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
+  wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
   echo
   if [ -f "$plugin" ]; then
-    wine "$bin/zelmik_bench.exe" --plugin "$plugin" "$@" || status=1
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$plugin")" "$@" || status=1
   else
     echo "no $plugin yet: the plugin is not built on this branch"
     status=1
