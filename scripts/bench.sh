@@ -4,13 +4,22 @@
 # with a persistent wineserver, and prints the tables: the baseline against
 # itself (the noise floor of every ratio), the host link alone (LinkProbe)
 # against the baseline, then the plugin against the baseline, for as many
-# rounds as asked.
-# Usage: scripts/bench.sh [--rounds N] [zelmik_bench options...]
+# rounds as asked. --decompose adds the steps between the baseline and the
+# host link: the baseline entered through the C runtime (BaselineCrt), and the
+# baseline that builds the dialog at start.
+# Usage: scripts/bench.sh [--rounds N] [--decompose] [zelmik_bench options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 rounds=2
-if [ "${1:-}" = --rounds ]; then rounds=$2; shift 2; fi
+decompose=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --decompose) decompose=1; shift ;;
+    *) break ;;
+  esac
+done
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
@@ -37,6 +46,12 @@ for round in $(seq 1 "$rounds"); do
   echo "---- round $round of $rounds"
   wine "$bin/zelmik_bench.exe" --self "$@" || status=1
   echo
+  if [ -n "$decompose" ]; then
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt "$@" || status=1
+    echo
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" "$@" || status=1
+    echo
+  fi
   wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
   echo
   if [ -f "$plugin" ]; then

@@ -207,3 +207,11 @@ void BaselineMain(void) {
   DestroyWindow(g.app);
   ExitProcess(0);
 }
+
+#ifdef BASELINE_WITH_CRT
+/* The same program entered through the C runtime's start-up, to price it. */
+int main(void) {
+  BaselineMain();
+  return 0;
+}
+#endif
