@@ -20,7 +20,10 @@ WINEDEBUG=-all wineserver -p
 WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+# One test at a time: the tests share one Wine session, in which the host
+# window is found by its title and the reply block by its name, so two tests
+# at once would find each other's host.
+ctest --output-on-failure --timeout 600 "$@"
 
 # The wire format, built natively and fuzzed for a short, fixed-seed run.
 if [ -x "$root/fuzz/run.sh" ] && [ $# -eq 0 ]; then
