@@ -14,7 +14,7 @@ export WINEPREFIX=$build/wineprefix
 "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
 # One wineserver for the whole run: each Wine process then starts in a tenth
 # of the time. It is this prefix's own and goes with the run.
-WINEDEBUG=-all wineserver -p
+WINEDEBUG=-all wineserver -p 2>/dev/null || true  # exits 2 when one already runs
 # Start Wine's own services now, outside the tests: they would otherwise
 # inherit a test's output pipe and keep CTest waiting for it to close.
 WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
