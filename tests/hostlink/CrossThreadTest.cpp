@@ -76,7 +76,9 @@ TEST(CrossThread, DisconnectDuringATextRequestReadsNothing) {
     owner.onEvent = [&](const std::string& event) {
       if (event != "Configure") return;
       owner.connector->Disconnect();
-      if (reconnect) EXPECT_TRUE(owner.connector->Connect(L"Resumora"));
+      if (reconnect) {
+        EXPECT_TRUE(owner.connector->Connect(L"Resumora"));
+      }
     };
     host.SetAnswer([&](const Request& r) -> LRESULT {
       if (r.code != zelmik::CD_GETDESKTOPNAME) return r.code == zelmik::CD_CONNECT ? 5 : 0;
