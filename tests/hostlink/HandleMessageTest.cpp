@@ -124,6 +124,19 @@ TEST(HandleMessage, SwitchRequestAnswersWithReturnValue) {
   (void)host;
 }
 
+TEST(HandleMessage, AHandlersExceptionStopsAtTheWindow) {
+  Connected s;
+  s.events.onSwitchRequest = [](std::int32_t& ReturnValue) {
+    ReturnValue = 7;
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_THROW(s.connector->HandleMessage(nullptr, zelmik::NTF_SWITCHREQUEST, 0, 0), std::runtime_error);
+  EXPECT_EQ(SendMessageA(s.connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 0);
+  s.events.onSwitchRequest = nullptr;
+  EXPECT_EQ(SendMessageA(s.connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 0);
+  EXPECT_EQ(s.events.log.size(), 3u) << "the connector goes on after a failed handler";
+}
+
 // ---- Option-value records ----------------------------------------------------------
 
 // A record placed so that it ends where an inaccessible page begins.
