@@ -73,6 +73,37 @@ TEST(Lifecycle, AcceptedConnection) {
   EXPECT_TRUE(IsWindow(connector->hWnd()));
 }
 
+TEST(Lifecycle, ConnectsToAHostOfTheOlderClass) {
+  FakeHost host("ThunderFormDC");
+  host.SetPluginNumber(2);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), host.Window());
+  EXPECT_EQ(host.Requests().size(), 2u);
+}
+
+TEST(Lifecycle, DisconnectFromInsideAnEventKeepsTheHandlersAnswer) {
+  FakeHost host;
+  host.SetPluginNumber(3);
+  RecordingEvents events;
+  auto connector = Zelmik::Create(&events);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  events.onSwitchRequest = [&](std::int32_t& ReturnValue) {
+    connector->Disconnect(1);
+    ReturnValue = 9;
+  };
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 9);
+  EXPECT_FALSE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].lParam, 1);
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 0) << "no longer routed";
+  EXPECT_EQ(events.log.size(), 1u);
+}
+
 TEST(Lifecycle, SubclassedBeforeTheHostIsAsked) {
   FakeHost host;
   auto connector = Zelmik::Create();
