@@ -198,6 +198,8 @@ TEST(HandleMessage, ARecordFromAnotherWindowIsNotEvenRead) {
   const auto unreadable = reinterpret_cast<LPARAM>(memory.Boundary());
   for (HWND sender : {static_cast<HWND>(nullptr), s.connector->hWnd(), reinterpret_cast<HWND>(0x1234)})
     EXPECT_EQ(s.connector->HandleMessage(nullptr, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), unreadable), 0);
+  const auto host = reinterpret_cast<WPARAM>(s.host.Window());
+  EXPECT_EQ(s.connector->HandleMessage(nullptr, WM_COPYDATA, host, 0), 0) << "the host without a record";
   EXPECT_TRUE(s.events.log.empty());
 }
 
