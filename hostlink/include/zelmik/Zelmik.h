@@ -124,11 +124,11 @@ class Zelmik {
   // page). True when the host has accepted it; the plugin is then connected
   // until Disconnect, even if the reply block could not be made (the text
   // requests then give empty strings). A connector that is already connected
-  // disconnects first. False when no host window is found (nothing else
-  // changes) or when the host refused: then HostWnd() is the host, PluginID()
-  // its answer (0 or negative), and the connector's window stays subclassed
-  // until Disconnect or destruction. An empty Name throws std::out_of_range
-  // before anything is sent.
+  // disconnects first. False when no host window is found (HostWnd() is then
+  // 0 and nothing else changes) or when the host refused: then HostWnd() is
+  // the host, PluginID() its answer (0 or negative), and the connector's
+  // window stays subclassed until Disconnect or destruction. An empty Name
+  // throws std::out_of_range before anything is sent.
   bool Connect(std::wstring_view Name);
   // Leaves the host: removes the subclassing, sends MSG_DISCONNECT with
   // Flags when connected, and releases the reply block. Safe in every state
