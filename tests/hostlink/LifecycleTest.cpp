@@ -2,6 +2,7 @@
 // the way between them, seen from the host window and the subclass registry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "Bytes.h"
@@ -200,6 +201,22 @@ TEST(Lifecycle, ConnectWhileConnectedToAHostThatIsGone) {
   EXPECT_FALSE(connector->HasReplyBlock());
   EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
   EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+TEST(Lifecycle, ARestartedHostIsReachedOnlyThroughANewConnect) {
+  auto connector = Zelmik::Create();
+  auto first = std::make_unique<FakeHost>();
+  first->SetPluginNumber(3);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  first.reset();
+  FakeHost second;
+  second.SetPluginNumber(4);
+  connector->SaveSettings();
+  EXPECT_EQ(connector->DesktopCount(), 0) << "a gone window answers 0";
+  EXPECT_TRUE(second.Requests().empty()) << "requests go to the window Connect found";
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), second.Window());
+  EXPECT_EQ(connector->PluginID(), 4);
 }
 
 TEST(Lifecycle, EmptyNameIsOutOfRange) {
