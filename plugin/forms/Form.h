@@ -8,7 +8,8 @@
 // Keyboard: Tab and Shift+Tab move the focus between the controls that have
 // WS_TABSTOP, in creation order. Enter and Esc mean nothing to the form
 // itself (there is no default and no cancel button); they reach the focused
-// control like any other key.
+// control like any other key. Alt+F4 is a close request of the user from
+// whichever control has the focus.
 #pragma once
 
 #include <windows.h>
