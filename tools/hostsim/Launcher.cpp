@@ -21,7 +21,8 @@ std::string QuoteArgument(const std::string& arg) {
     out += c;
   }
   out.append(backslashes * 2, '\\');
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 }  // namespace
@@ -29,7 +30,10 @@ std::string QuoteArgument(const std::string& arg) {
 std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<std::string>& args) {
   std::string program = DosPath(path);
   std::string commandLine = QuoteArgument(program);
-  for (const auto& arg : args) commandLine += " " + QuoteArgument(arg);
+  for (const auto& arg : args) {
+    commandLine += ' ';
+    commandLine += QuoteArgument(arg);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   std::string desktop = desktop_;
