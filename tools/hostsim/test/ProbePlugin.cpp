@@ -7,6 +7,7 @@
 //   Hotkey 1                 each desktop's name as id=100+d, the language file as id=200,
 //                            the current desktop as 300, the count as 301, portable as 302
 //   Hotkey 2                 malformed requests, straight to the host window
+//   Hotkey 3                 never answers: hangs in the handler
 //   SwitchRequest            answers with From * 100 + To
 //   Shutdown                 ends the process
 // NAME (default "Probe") is also the name of its reply block, a named object
@@ -47,6 +48,7 @@ class Probe : public zelmik::ZelmikEvents {
   void Hotkey(std::int32_t ID) override {
     if (ID == 1) ReportAnswers();
     if (ID == 2) SendMalformed();
+    if (ID == 3) Sleep(INFINITE);
   }
 
  private:
