@@ -113,14 +113,7 @@ bool HostWindow::Execute(const Command& command) {
   if (verb == "session") return ExecuteSession(command, static_cast<std::uint32_t>(Arg(command, 0)));
   if (verb.rfind("dialog-", 0) == 0) return ExecuteDialog(command);
   if (verb == "desktops") {
-    desktops_.clear();
-    const std::string& list = command.args[0];
-    for (std::size_t start = 0; !list.empty();) {
-      std::size_t comma = list.find(',', start);
-      desktops_.push_back(list.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    desktops_ = SplitNames(command.args[0]);
     transcript_.Note("desktops now " + std::to_string(desktops_.size()));
     return true;
   }

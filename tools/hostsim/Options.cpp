@@ -5,8 +5,6 @@
 #include "Script.h"
 
 namespace hostsim {
-namespace {
-
 std::vector<std::string> SplitNames(const std::string& list) {
   std::vector<std::string> names;
   if (list.empty()) return names;
@@ -18,8 +16,6 @@ std::vector<std::string> SplitNames(const std::string& list) {
     start = comma + 1;
   }
 }
-
-}  // namespace
 
 const char* Usage() {
   return "usage: zelmik-hostsim [--settings FILE] [--desktops \"One,Two,...\"] [--current N]\n"

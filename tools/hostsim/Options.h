@@ -31,5 +31,7 @@ struct Options {
 // Fills `options`; on bad usage returns false with `error` set.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* Usage();
+// "One,,Three" -> {"One", "", "Three"}; "" -> no names at all.
+std::vector<std::string> SplitNames(const std::string& list);
 
 }  // namespace hostsim
