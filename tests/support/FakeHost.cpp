@@ -49,6 +49,25 @@ LRESULT FakeHost::WriteReply(const std::string& blockName, const std::string& an
   return static_cast<LRESULT>(ansiText.size() + 1);
 }
 
+bool FakeHost::WriteBlock(const std::string& blockName, const std::vector<std::uint8_t>& bytes) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, blockName.c_str());
+  if (!mapping) return false;
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  if (view) {
+    if (!bytes.empty()) std::memcpy(view, bytes.data(), bytes.size());
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return view != nullptr;
+}
+
+bool FakeHost::BlockExists(const std::string& blockName) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, blockName.c_str());
+  if (!mapping) return false;
+  CloseHandle(mapping);
+  return true;
+}
+
 LRESULT CALLBACK FakeHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);

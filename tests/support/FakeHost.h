@@ -3,6 +3,10 @@
 // creates it; use HostThread to run one on a thread of its own, so that the
 // plugin side's SendMessageA really blocks and nested delivery happens as it
 // does between two processes.
+//
+// The plugin finds its host with FindWindow, across the whole desktop: only
+// one host window may exist at a time, in this process and in every test
+// running beside it (see zelmik_host_window_tests in CMakeLists.txt).
 #pragma once
 
 #include <windows.h>
@@ -49,6 +53,11 @@ class FakeHost {
   // Writes text and its terminating byte into the plugin's reply block, as a
   // real host does before it answers, and returns the count it would answer.
   static LRESULT WriteReply(const std::string& blockName, const std::string& ansiText);
+  // Writes raw bytes at the start of the named block; false when there is no
+  // such mapping. For answers that a well-behaved host would not give.
+  static bool WriteBlock(const std::string& blockName, const std::vector<std::uint8_t>& bytes);
+  // Whether a file mapping of this name exists now.
+  static bool BlockExists(const std::string& blockName);
 
  private:
   static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);

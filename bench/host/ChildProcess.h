@@ -1,0 +1,34 @@
+// A program that the bench starts, owned by its process and thread handles.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace bench {
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // A child still running here is one that a failed measurement left behind:
+  // it is ended by its own handle.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // CreateProcessA with the command line "exe" args; false when it fails.
+  bool Start(const std::string& exe, const std::string& args);
+  HANDLE Handle() const { return info_.hProcess; }
+  bool Running() const;
+  void Close();
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// The size of a file in bytes, or -1.
+long long FileSize(const std::string& path);
+// The DLLs that a PE image imports; empty when it cannot be read.
+std::string ImportedDlls(const std::string& path);
+
+}  // namespace bench

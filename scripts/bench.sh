@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The benchmarks, from a fresh Debian 12 machine: installs what is missing,
+# builds as the test command does, prepares the build's private Wine prefix
+# with a persistent wineserver, and prints the tables: the baseline against
+# itself (the noise floor of every ratio), the host link alone (LinkProbe)
+# against the baseline, then the plugin against the baseline, for as many
+# rounds as asked. --decompose adds the steps between the baseline and the
+# host link: the baseline entered through the C runtime (BaselineCrt), and the
+# baseline that builds the dialog at start.
+# Usage: scripts/bench.sh [--rounds N] [--decompose] [zelmik_bench options...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+rounds=2
+decompose=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --decompose) decompose=1; shift ;;
+    *) break ;;
+  esac
+done
+
+"$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+unset DISPLAY
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+# A persistent wineserver: without it each process start pays for a new one.
+wineserver -p 2>/dev/null || true  # already running for this prefix: keep it
+trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+# Wine's own services start now, not inside the first measurement.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+# The bench is a Windows program: hand it Windows paths (Z: is /).
+win() { local p=$1; echo "Z:${p//\//\\}"; }
+bin=$build/bin
+plugin=$bin/Resumora.exe
+echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+for round in $(seq 1 "$rounds"); do
+  echo
+  echo "---- round $round of $rounds"
+  wine "$bin/zelmik_bench.exe" --self "$@" || status=1
+  echo
+  if [ -n "$decompose" ]; then
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt "$@" || status=1
+    echo
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" "$@" || status=1
+    echo
+  fi
+  wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
+  echo
+  if [ -f "$plugin" ]; then
+    wine "$bin/zelmik_bench.exe" --plugin "$(win "$plugin")" "$@" || status=1
+  else
+    echo "no $plugin yet: the plugin is not built on this branch"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,349 @@
+// Connecting, disconnecting and destruction: every state of the connector and
+// the way between them, seen from the host window and the subclass registry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "Bytes.h"
+#include "Connected.h"
+#include "zelmik/Protocol.h"
+#include "zelmik/Wire.h"
+
+namespace hostlink_tests {
+namespace {
+
+using testing_support::FakeHost;
+using testing_support::Request;
+using zelmik::Zelmik;
+namespace Callback = zelmik::Callback;
+
+bool Subclassed(HWND window) {
+  return GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&Callback::SubclassWndProc);
+}
+
+TEST(Lifecycle, NoHostWindow) {
+  auto connector = Zelmik::Create();
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), nullptr);
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_FALSE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  EXPECT_FALSE(connector->Connect(L"")) << "the host is looked for before the name is checked";
+}
+
+TEST(Lifecycle, FindsTheHostByTitleAndEitherClass) {
+  struct Case { const char* className; const char* title; bool found; };
+  const Case cases[] = {
+      {"ThunderRT6FormDC", "Zelmik - Main Menu", true},
+      {"ThunderFormDC", "Zelmik - Main Menu", true},
+      {"ZelmikOtherClass", "Zelmik - Main Menu", false},
+      {"ThunderRT6FormDC", "Zelmik - Main Menu 2", false},
+      {"ThunderRT6FormDC", "Zelmik", false},
+  };
+  auto connector = Zelmik::Create();
+  for (const Case& c : cases) {
+    FakeHost host(c.className, c.title);
+    EXPECT_EQ(connector->GetZelmikWindow(), c.found ? host.Window() : nullptr) << c.className << " / " << c.title;
+  }
+  FakeHost older("ThunderFormDC");
+  FakeHost preferred("ThunderRT6FormDC");
+  EXPECT_EQ(connector->GetZelmikWindow(), preferred.Window()) << "ThunderRT6FormDC is tried first";
+  EXPECT_EQ(connector->HostWnd(), nullptr) << "GetZelmikWindow stores nothing";
+}
+
+TEST(Lifecycle, AcceptedConnection) {
+  FakeHost host;
+  host.SetPluginNumber(5);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_TRUE(connector->IsConnected());
+  EXPECT_EQ(connector->PluginID(), 5);
+  EXPECT_EQ(connector->HostWnd(), host.Window());
+  EXPECT_TRUE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 1u);
+  EXPECT_TRUE(connector->HasReplyBlock());
+  EXPECT_EQ(connector->GetZelmikWindow(), host.Window());
+
+  connector->Disconnect();
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_EQ(connector->HostWnd(), host.Window()) << "Disconnect keeps HostWnd";
+  EXPECT_FALSE(connector->HasReplyBlock());
+  EXPECT_FALSE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  EXPECT_TRUE(IsWindow(connector->hWnd()));
+}
+
+TEST(Lifecycle, ConnectsToAHostOfTheOlderClass) {
+  FakeHost host("ThunderFormDC");
+  host.SetPluginNumber(2);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), host.Window());
+  EXPECT_EQ(host.Requests().size(), 2u);
+}
+
+TEST(Lifecycle, DisconnectFromInsideAnEventKeepsTheHandlersAnswer) {
+  FakeHost host;
+  host.SetPluginNumber(3);
+  RecordingEvents events;
+  auto connector = Zelmik::Create(&events);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  events.onSwitchRequest = [&](std::int32_t& ReturnValue) {
+    connector->Disconnect(1);
+    ReturnValue = 9;
+  };
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 9);
+  EXPECT_FALSE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].lParam, 1);
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 0) << "no longer routed";
+  EXPECT_EQ(events.log.size(), 1u);
+}
+
+TEST(Lifecycle, SubclassedBeforeTheHostIsAsked) {
+  FakeHost host;
+  auto connector = Zelmik::Create();
+  bool subclassedWhenAsked = false;
+  host.SetAnswer([&](const Request& r) {
+    if (r.code == zelmik::CD_CONNECT) subclassedWhenAsked = Subclassed(connector->hWnd());
+    return r.code == zelmik::CD_CONNECT ? LRESULT{2} : LRESULT{0};
+  });
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_TRUE(subclassedWhenAsked);
+  host.SetAnswer(nullptr);
+}
+
+TEST(Lifecycle, RefusedConnectionStaysSubclassedWithoutABlock) {
+  for (LRESULT refusal : {LRESULT{0}, LRESULT{-1}}) {
+    SCOPED_TRACE(refusal);
+    FakeHost host;
+    host.SetPluginNumber(refusal);
+    auto connector = Zelmik::Create();
+    EXPECT_FALSE(connector->Connect(L"Resumora"));
+    EXPECT_EQ(connector->PluginID(), refusal);
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+    EXPECT_TRUE(Subclassed(connector->hWnd()));
+    EXPECT_FALSE(connector->HasReplyBlock());
+    EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+    ASSERT_EQ(host.Requests().size(), 1u) << "no CD_SHAREDMEMORY";
+
+    host.ClearRequests();
+    connector->Disconnect();
+    EXPECT_TRUE(host.Requests().empty()) << "no MSG_DISCONNECT without a registration";
+    EXPECT_EQ(connector->PluginID(), 0);
+    EXPECT_FALSE(Subclassed(connector->hWnd()));
+  }
+}
+
+TEST(Lifecycle, ConnectAfterARefusalRegistersTheWindowAgain) {
+  FakeHost host;
+  host.SetPluginNumber(-1);
+  auto connector = Zelmik::Create();
+  const LONG original = GetWindowLongA(connector->hWnd(), GWL_WNDPROC);
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  host.SetPluginNumber(6);
+  EXPECT_TRUE(connector->Connect(L"Resumora"));
+  ASSERT_EQ(Callback::EntryCount(), 2u);
+  EXPECT_EQ(Callback::EntryPrevWndProc(1), &Callback::SubclassWndProc);
+  auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 3u) << "no MSG_DISCONNECT for the refused registration";
+  EXPECT_EQ(requests[1].code, zelmik::CD_CONNECT);
+
+  connector->Disconnect();
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original);
+}
+
+TEST(Lifecycle, ConnectWhileConnectedDisconnectsFirst) {
+  FakeHost host;
+  host.SetPluginNumber(3);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+
+  bool oldBlockGoneWhenAsked = false;
+  host.SetAnswer([&](const Request& r) {
+    if (r.code == zelmik::CD_CONNECT) {
+      oldBlockGoneWhenAsked = !FakeHost::BlockExists(kPluginName);
+      return LRESULT{8};
+    }
+    return LRESULT{0};
+  });
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].wParam, 3u);
+  EXPECT_EQ(requests[0].lParam, 0);
+  EXPECT_EQ(requests[1].code, zelmik::CD_CONNECT);
+  EXPECT_EQ(requests[2].code, zelmik::CD_SHAREDMEMORY);
+  EXPECT_TRUE(oldBlockGoneWhenAsked);
+  EXPECT_EQ(connector->PluginID(), 8);
+  EXPECT_EQ(Callback::EntryCount(), 1u);
+  EXPECT_TRUE(FakeHost::BlockExists(kPluginName));
+  host.SetAnswer(nullptr);
+}
+
+TEST(Lifecycle, ConnectWhileConnectedToAHostThatIsGone) {
+  auto connector = Zelmik::Create();
+  {
+    FakeHost host;
+    ASSERT_TRUE(connector->Connect(L"Resumora"));
+  }
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_EQ(connector->HostWnd(), nullptr);
+  EXPECT_FALSE(connector->HasReplyBlock());
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+TEST(Lifecycle, ARestartedHostIsReachedOnlyThroughANewConnect) {
+  auto connector = Zelmik::Create();
+  auto first = std::make_unique<FakeHost>();
+  first->SetPluginNumber(3);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  first.reset();
+  FakeHost second;
+  second.SetPluginNumber(4);
+  connector->SaveSettings();
+  EXPECT_EQ(connector->DesktopCount(), 0) << "a gone window answers 0";
+  EXPECT_TRUE(second.Requests().empty()) << "requests go to the window Connect found";
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), second.Window());
+  EXPECT_EQ(connector->PluginID(), 4);
+}
+
+TEST(Lifecycle, EmptyNameIsOutOfRange) {
+  FakeHost host;
+  auto connector = Zelmik::Create();
+  EXPECT_THROW(connector->Connect(L""), std::out_of_range);
+  EXPECT_TRUE(host.Requests().empty());
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_EQ(connector->HostWnd(), host.Window());
+  EXPECT_TRUE(Subclassed(connector->hWnd())) << "the subclassing made before the check stays";
+
+  host.SetPluginNumber(-2);
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  EXPECT_THROW(connector->Connect(L""), std::out_of_range);
+  EXPECT_EQ(connector->PluginID(), -2) << "the earlier answer is kept";
+  EXPECT_TRUE(host.Requests().empty());
+
+  host.SetPluginNumber(4);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  EXPECT_THROW(connector->Connect(L""), std::out_of_range);
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u) << "a connected connector disconnects before the check";
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(connector->PluginID(), 0);
+  connector->Disconnect();
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+TEST(Lifecycle, DisconnectInEveryState) {
+  FakeHost host;
+  auto never = Zelmik::Create();
+  never->Disconnect(5);
+  EXPECT_TRUE(host.Requests().empty());
+  EXPECT_EQ(never->PluginID(), 0);
+  EXPECT_EQ(never->HostWnd(), nullptr);
+
+  host.SetPluginNumber(2);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  connector->Disconnect(5);
+  connector->Disconnect(5);
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u) << "the second Disconnect sends nothing";
+  EXPECT_EQ(requests[0].wParam, 2u);
+  EXPECT_EQ(requests[0].lParam, 5);
+}
+
+TEST(Lifecycle, DestructionWhileConnectedDisconnects) {
+  FakeHost host;
+  host.SetPluginNumber(7);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  const HWND window = connector->hWnd();
+  host.ClearRequests();
+  connector.reset();
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].wParam, 7u);
+  EXPECT_EQ(requests[0].lParam, 0);
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+// ---- Destruction by the owner during one of the connector's own events ---------
+
+struct SelfDestroyingOwner : RecordingEvents {
+  Zelmik::Ptr connector = Zelmik::Create(this);
+};
+
+TEST(Lifecycle, OwnerDestroysTheConnectorInsideAnEvent) {
+  FakeHost host;
+  host.SetPluginNumber(5);
+  SelfDestroyingOwner owner;
+  ASSERT_TRUE(owner.connector->Connect(L"Resumora"));
+  const HWND window = owner.connector->hWnd();
+  host.ClearRequests();
+
+  bool aliveInHandler = false;
+  owner.onSwitchRequest = [&](std::int32_t& ReturnValue) {
+    owner.connector.reset();
+    // Still there until the message has been handled.
+    aliveInHandler = IsWindow(window) && Callback::EntryCount() == 1 && host.Requests().empty();
+    ReturnValue = 7;
+  };
+  const LRESULT answer = SendMessageA(window, zelmik::NTF_SWITCHREQUEST, 0, 0);
+  EXPECT_TRUE(aliveInHandler);
+  EXPECT_EQ(answer, 7) << "the message still gets the handler's answer";
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].lParam, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  EXPECT_EQ(owner.log.size(), 1u);
+}
+
+TEST(Lifecycle, OwnerDestroysTheConnectorInsideANestedEvent) {
+  // An option value arrives while LoadSettings waits; its handler lets the
+  // connector go. It must live until LoadSettings has returned.
+  FakeHost host;
+  SelfDestroyingOwner owner;
+  ASSERT_TRUE(owner.connector->Connect(L"Resumora"));
+  Zelmik* raw = owner.connector.get();
+  const HWND window = raw->hWnd();
+  std::vector<std::string> order;
+  host.SetAnswer([&](const Request& r) {
+    if (r.message == zelmik::MSG_LOADSETTINGS) {
+      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE,
+                                  zelmik::wire::IntegerOptionValueRecord(1, 3));
+      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE,
+                                  zelmik::wire::IntegerOptionValueRecord(2, 4));
+      order.push_back("LoadSettings answered");
+    }
+    if (r.message == zelmik::MSG_DISCONNECT) order.push_back("MSG_DISCONNECT");
+    return LRESULT{0};
+  });
+  owner.onEvent = [&](const std::string&) { owner.connector.reset(); };
+  raw->LoadSettings();
+  EXPECT_EQ(order, (std::vector<std::string>{"LoadSettings answered", "MSG_DISCONNECT"}));
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"IntegerOptionValue 1 3"})) << "no event after the owner let go";
+  EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
+}  // namespace hostlink_tests

@@ -1,0 +1,387 @@
+// The requests that plugins send to the host window: each is decoded into
+// one transcript line and served as a host would. A request that cannot be
+// served is printed as a "! " line and answered 0; nothing a plugin sends
+// may crash the simulator, and no byte beyond cbData is read.
+#include <algorithm>
+#include <cstring>
+
+#include "Format.h"
+#include "Handle.h"
+#include "HostWindow.h"
+#include "zelmik/Protocol.h"
+
+namespace hostsim {
+namespace {
+
+namespace wire = zelmik::wire;
+
+std::string Text(wire::ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string RecordName(ULONG_PTR code) {
+  switch (code) {
+    case zelmik::CD_CONNECT: return "CD_CONNECT";
+    case zelmik::CD_REGISTERHOTKEY: return "CD_REGISTERHOTKEY";
+    case zelmik::CD_REGISTEROPTION: return "CD_REGISTEROPTION";
+    case zelmik::CD_SETOPTION: return "CD_SETOPTION";
+    case zelmik::CD_SHAREDMEMORY: return "CD_SHAREDMEMORY";
+    case zelmik::CD_GETLANGUAGEFILE: return "CD_GETLANGUAGEFILE";
+    case zelmik::CD_INSERTMAINMENUITEM: return "CD_INSERTMAINMENUITEM";
+    case zelmik::CD_GETDESKTOPNAME: return "CD_GETDESKTOPNAME";
+    case zelmik::CD_SETDESKTOPWALLPAPER: return "CD_SETDESKTOPWALLPAPER";
+    default: return "record " + std::to_string(code);
+  }
+}
+
+const char* TypeName(std::uint8_t type) {
+  if (type == zelmik::OPT_INTEGER) return "integer";
+  if (type == zelmik::OPT_STRING) return "string";
+  return nullptr;
+}
+
+std::string PluginField(const Plugin& plugin) { return "plugin=" + std::to_string(plugin.number); }
+
+std::string WideForPrinting(const std::u16string& text) {
+  std::wstring wide(text.begin(), text.end());
+  if (wide.empty()) return {};
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
+  return ansi;
+}
+
+}  // namespace
+
+void HostWindow::RawPlain(WPARAM wParam, LPARAM lParam) {
+  if (options_.verbose)
+    transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+}
+
+void HostWindow::RawRecord(const COPYDATASTRUCT& record) {
+  if (!options_.verbose) return;
+  std::string bytes;
+  if (record.lpData && record.cbData)
+    bytes = " bytes=" + HexBytes({static_cast<const std::uint8_t*>(record.lpData), record.cbData});
+  transcript_.Raw("dwData=" + std::to_string(record.dwData) + " cbData=" + std::to_string(record.cbData) + bytes);
+}
+
+std::string HostWindow::DescribeWindow(HWND window) {
+  if (!window || !IsWindow(window)) return " window=none";
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  std::string owner;
+  if (Plugin* plugin = plugins_.FindByProcess(processId)) owner = "plugin:" + std::to_string(plugin->number);
+  else owner = "process:" + std::to_string(processId);
+  return " title=" + Quote(title) + " owner=" + owner + " visible=" + (IsWindowVisible(window) ? "1" : "0");
+}
+
+LRESULT HostWindow::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  RawPlain(wParam, lParam);
+  auto window = reinterpret_cast<HWND>(wParam);
+  switch (uMsg) {
+    case zelmik::MSG_SWITCHDESKTOP: return OnSwitchDesktop(wParam, lParam);
+    case zelmik::MSG_LOADSETTINGS: return OnLoadSettings(wParam);
+    case zelmik::MSG_SAVESETTINGS: return OnSaveSettings(wParam);
+    case zelmik::MSG_DISCONNECT: return OnDisconnect(wParam, lParam);
+    case zelmik::MSG_GETCURRENTDESKTOP:
+      transcript_.Request("MSG_GETCURRENTDESKTOP -> " + std::to_string(current_));
+      return current_;
+    case zelmik::MSG_GETDESKTOPCOUNT:
+      transcript_.Request("MSG_GETDESKTOPCOUNT -> " + std::to_string(desktops_.size()));
+      return static_cast<LRESULT>(desktops_.size());
+    case zelmik::MSG_GETPORTABLE:
+      transcript_.Request(std::string("MSG_GETPORTABLE -> ") + (options_.portable ? "1" : "0"));
+      return options_.portable ? 1 : 0;
+    case zelmik::MSG_SETSWITCHINGEXCEPTION:
+      switchingExceptions_[window] = static_cast<std::int32_t>(lParam);
+      transcript_.Request("MSG_SETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) +
+                          " type=" + std::to_string(static_cast<std::int32_t>(lParam)) + DescribeWindow(window));
+      return 0;
+    case zelmik::MSG_GETSWITCHINGEXCEPTION: {
+      auto found = switchingExceptions_.find(window);
+      std::int32_t type = found == switchingExceptions_.end() ? 0 : found->second;
+      transcript_.Request("MSG_GETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) + " -> " + std::to_string(type));
+      return type;
+    }
+    default:
+      transcript_.Problem("unknown request " + std::to_string(uMsg) + " wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                          " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)) + " -> 0");
+      return 0;
+  }
+}
+
+LRESULT HostWindow::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
+  std::int32_t number = static_cast<std::int32_t>(wire::HiWord(static_cast<std::uint32_t>(wParam)));
+  auto flags = static_cast<std::int16_t>(wire::LoWord(static_cast<std::uint32_t>(wParam)));
+  auto desktop = static_cast<std::int32_t>(lParam);
+  std::string line = "MSG_SWITCHDESKTOP plugin=" + std::to_string(number) + " desktop=" + std::to_string(desktop) +
+                     " flags=" + std::to_string(flags);
+  if (!plugins_.Find(number)) {
+    transcript_.Problem(line + ": no such plugin");
+    return 0;
+  }
+  if (desktop >= 1 && desktop <= static_cast<std::int32_t>(desktops_.size())) {
+    current_ = desktop;
+    transcript_.Request(line);
+  } else {
+    transcript_.Request(line + " (no such desktop: stays on " + std::to_string(current_) + ")");
+  }
+  return 0;
+}
+
+LRESULT HostWindow::OnLoadSettings(WPARAM wParam) {
+  auto number = static_cast<std::int32_t>(wParam);
+  std::string line = "MSG_LOADSETTINGS plugin=" + std::to_string(number);
+  if (!plugins_.Find(number)) {
+    transcript_.Problem(line + ": no such plugin");
+    return 0;
+  }
+  transcript_.Request(line);
+  // A real host may answer from inside the request or a moment later; both must work.
+  if (options_.settingsAfterRequest) PostMessageA(hWnd_, kDeliverOptions, static_cast<WPARAM>(number), 0);
+  else SendStoredOptions(number);
+  return 0;
+}
+
+LRESULT HostWindow::OnSaveSettings(WPARAM wParam) {
+  auto number = static_cast<std::int32_t>(wParam);
+  std::string line = "MSG_SAVESETTINGS plugin=" + std::to_string(number);
+  if (!plugins_.Find(number)) {
+    transcript_.Problem(line + ": no such plugin");
+    return 0;
+  }
+  transcript_.Request(line);
+  SaveSettingsFile();
+  return 0;
+}
+
+LRESULT HostWindow::OnDisconnect(WPARAM wParam, LPARAM lParam) {
+  auto number = static_cast<std::int32_t>(wParam);
+  std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) + " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
+  Plugin* plugin = plugins_.Find(number);
+  if (!plugin) {
+    transcript_.Problem(line + ": no such plugin");
+    return 0;
+  }
+  plugin->connected = false;
+  transcript_.Request(line);
+  return 0;
+}
+
+LRESULT HostWindow::OnRecord(HWND from, const COPYDATASTRUCT& record) {
+  RawRecord(record);
+  if (record.cbData > 0 && !record.lpData) {
+    transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) + " bytes announced, none given");
+    return 0;
+  }
+  // The record is the sender's; it is only valid while this message is handled.
+  wire::ByteView payload(static_cast<const std::uint8_t*>(record.lpData), record.cbData);
+  if (record.dwData == zelmik::CD_CONNECT) return OnConnect(from, payload);
+  Plugin* plugin = plugins_.FindByWindow(from);
+  if (!plugin) {
+    transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) + ", which is no connected plugin");
+    return 0;
+  }
+  switch (record.dwData) {
+    case zelmik::CD_SHAREDMEMORY: return OnSharedMemory(*plugin, payload);
+    case zelmik::CD_REGISTEROPTION: return OnRegisterOption(*plugin, payload);
+    case zelmik::CD_SETOPTION: return OnSetOption(*plugin, payload);
+    case zelmik::CD_REGISTERHOTKEY: return OnRegisterHotkey(*plugin, payload);
+    case zelmik::CD_INSERTMAINMENUITEM: return OnInsertMainMenuItem(*plugin, payload);
+    case zelmik::CD_SETDESKTOPWALLPAPER: return OnSetDesktopWallpaper(*plugin, payload);
+    case zelmik::CD_GETDESKTOPNAME: return OnGetDesktopName(*plugin, payload);
+    case zelmik::CD_GETLANGUAGEFILE: return OnGetLanguageFile(*plugin, payload);
+    default:
+      transcript_.Problem("unknown record code " + std::to_string(record.dwData) + " " + PluginField(*plugin) +
+                          " cbData=" + std::to_string(record.cbData) + " -> 0");
+      return 0;
+  }
+}
+
+LRESULT HostWindow::OnConnect(HWND from, wire::ByteView payload) {
+  std::string name = Text(payload);
+  std::string line = "CD_CONNECT name=" + Quote(name);
+  if (name.empty()) {
+    transcript_.Problem(line + " -> refused=0: empty name");
+    return 0;
+  }
+  if (!from || !IsWindow(from)) {
+    transcript_.Problem(line + " -> refused=0: wParam " + HexHandle(from) + " is no window to send notifications to");
+    return 0;
+  }
+  if (options_.refuseWith) {
+    transcript_.Request(line + " -> refused=" + std::to_string(*options_.refuseWith));
+    return *options_.refuseWith;
+  }
+  Plugin& plugin = plugins_.Add(name, from);
+  transcript_.Request(line + " -> " + PluginField(plugin));
+  return plugin.number;
+}
+
+LRESULT HostWindow::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
+  std::string name = Text(payload);
+  std::string line = "CD_SHAREDMEMORY " + PluginField(plugin) + " name=" + Quote(name);
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    transcript_.Problem(line + ": not a mapping name");
+    return 0;
+  }
+  plugin.replyBlock = name;
+  transcript_.Request(line);
+  // A host may load a plugin as soon as it has announced itself: the load
+  // then runs inside the plugin's registration.
+  if (options_.loadOnAnnounce)
+    Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin), "wParam=0x00000000 lParam=0x00000000");
+  return 0;
+}
+
+LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
+  auto record = wire::ParseOptionRecord(payload);
+  if (!record) {
+    transcript_.Problem("CD_REGISTEROPTION " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes is shorter than type and ID");
+    return 0;
+  }
+  std::string name = Text(record->rest);
+  const char* type = TypeName(record->type);
+  std::string line = "CD_REGISTEROPTION " + PluginField(plugin) + " type=" +
+                     (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
+                     " name=" + Quote(name);
+  if (!type) {
+    transcript_.Problem(line + ": unknown option type");
+    return 0;
+  }
+  settings_.Register(plugin.name, record->id, record->type, name);
+  transcript_.Request(line);
+  return 0;
+}
+
+LRESULT HostWindow::OnSetOption(Plugin& plugin, wire::ByteView payload) {
+  auto record = wire::ParseOptionRecord(payload);
+  if (!record) {
+    transcript_.Problem("CD_SETOPTION " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes is shorter than type and ID");
+    return 0;
+  }
+  std::string line = "CD_SETOPTION " + PluginField(plugin) + " id=" + std::to_string(record->id);
+  if (record->type == zelmik::OPT_INTEGER) {
+    if (record->rest.size() != 4) {
+      transcript_.Problem(line + ": integer record of " + std::to_string(payload.size()) + " bytes, not 9");
+      return 0;
+    }
+    std::int32_t value = wire::ReadInt32(record->rest.data());
+    settings_.SetInteger(plugin.name, record->id, value);
+    transcript_.Request(line + " integer=" + std::to_string(value));
+  } else if (record->type == zelmik::OPT_STRING) {
+    std::string value = Text(record->rest);
+    settings_.SetString(plugin.name, record->id, value);
+    transcript_.Request(line + " string=" + Quote(value));
+  } else {
+    transcript_.Problem(line + ": unknown option type " + std::to_string(record->type));
+  }
+  return 0;
+}
+
+LRESULT HostWindow::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
+  auto record = wire::ParseRegisterHotkey(payload);
+  if (!record) {
+    transcript_.Problem("CD_REGISTERHOTKEY " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes is shorter than its ID");
+    return 0;
+  }
+  transcript_.Request("CD_REGISTERHOTKEY " + PluginField(plugin) + " id=" + std::to_string(record->id) +
+                      " name=" + Quote(record->text));
+  return 0;
+}
+
+LRESULT HostWindow::OnInsertMainMenuItem(Plugin& plugin, wire::ByteView payload) {
+  auto record = wire::ParseInsertMainMenuItem(payload);
+  if (!record) {
+    transcript_.Problem("CD_INSERTMAINMENUITEM " + PluginField(plugin) + ": record of " +
+                        std::to_string(payload.size()) + " bytes is shorter than ID and icon");
+    return 0;
+  }
+  transcript_.Request("CD_INSERTMAINMENUITEM " + PluginField(plugin) + " id=" + std::to_string(record->id) +
+                      " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
+  return 0;
+}
+
+LRESULT HostWindow::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payload) {
+  auto record = wire::ParseSetDesktopWallpaper(payload);
+  std::string line = "CD_SETDESKTOPWALLPAPER " + PluginField(plugin);
+  if (!record) {
+    transcript_.Problem(line + ": record of " + std::to_string(payload.size()) + " bytes is shorter than 12");
+    return 0;
+  }
+  line += " desktop=" + std::to_string(record->desktop) + " force=" + std::to_string(record->force) +
+          " style=" + std::to_string(record->style) + " wallpaper=" + Quote(WideForPrinting(record->wallpaper));
+  if (payload.size() % 2 != 0) transcript_.Problem(line + ": odd byte after the UTF-16 text");
+  else transcript_.Request(line);
+  return 0;
+}
+
+LRESULT HostWindow::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) {
+  auto query = wire::ParseGetDesktopName(payload);
+  if (!query) {
+    transcript_.Problem("CD_GETDESKTOPNAME " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes, not 8 -> 0");
+    return 0;
+  }
+  std::string line = "CD_GETDESKTOPNAME " + PluginField(plugin) + " desktop=" + std::to_string(query->desktop) +
+                     " capacity=" + std::to_string(query->capacity);
+  if (query->desktop < 1 || query->desktop > static_cast<std::int32_t>(desktops_.size())) {
+    transcript_.Request(line + " -> 0 (no such desktop)");
+    return 0;
+  }
+  return WriteTextAnswer(plugin, line, desktops_[static_cast<std::size_t>(query->desktop - 1)], query->capacity);
+}
+
+LRESULT HostWindow::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload) {
+  auto capacity = wire::ParseGetLanguageFileCapacity(payload);
+  if (!capacity) {
+    transcript_.Problem("CD_GETLANGUAGEFILE " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes, not 8 -> 0");
+    return 0;
+  }
+  std::string line = "CD_GETLANGUAGEFILE " + PluginField(plugin) + " capacity=" + std::to_string(*capacity);
+  return WriteTextAnswer(plugin, line, options_.languageFile, *capacity);
+}
+
+LRESULT HostWindow::WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text,
+                                    std::int32_t capacity) {
+  if (!plugin.replyBlock) {
+    transcript_.Problem(line + " -> 0: the plugin announced no reply block");
+    return 0;
+  }
+  if (capacity < 1) {
+    transcript_.Problem(line + " -> 0: no room for even the terminating byte");
+    return 0;
+  }
+  UniqueHandle mapping(OpenFileMappingA(FILE_MAP_WRITE, FALSE, plugin.replyBlock->c_str()));
+  if (!mapping) {
+    transcript_.Problem(line + " -> 0: cannot open the reply block " + Quote(*plugin.replyBlock));
+    return 0;
+  }
+  MappedView view(mapping.Get(), FILE_MAP_WRITE);
+  MEMORY_BASIC_INFORMATION region{};
+  if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region)) {
+    transcript_.Problem(line + " -> 0: cannot map the reply block " + Quote(*plugin.replyBlock));
+    return 0;
+  }
+  // The plugin's capacity is the limit, and never more than the block that really exists.
+  std::size_t room = std::min<std::size_t>({static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
+  std::size_t length = std::min(text.size(), room - 1);
+  std::memcpy(view.Get(), text.data(), length);
+  static_cast<char*>(view.Get())[length] = '\0';
+  auto count = static_cast<LRESULT>(length + 1);
+  std::string answer = line + " -> " + Quote(text.substr(0, length)) + " count=" + std::to_string(count);
+  if (length < text.size()) answer += " (cut to fit)";
+  if (static_cast<std::size_t>(capacity) > zelmik::REPLY_BLOCK_SIZE) {
+    transcript_.Problem(answer + ": capacity beyond the 1024-byte reply block");
+    return count;
+  }
+  transcript_.Request(answer);
+  return count;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,128 @@
+#include "HostWindow.h"
+
+#include <exception>
+
+#include "Format.h"
+#include "Paths.h"
+#include "zelmik/Protocol.h"
+
+namespace hostsim {
+// One command handed from the script thread. Shared, so that a command that
+// overran its time on the window thread never writes into a gone frame.
+struct HostWindow::Work {
+  Command command;
+  bool ok = false;
+};
+
+HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
+    : options_(options),
+      transcript_(transcript),
+      launcher_(launcher),
+      className_(options.windowClass),
+      plugins_(options.firstPlugin),
+      desktops_(options.desktops),
+      current_(options.current) {
+  LoadSettingsFile();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &HostWindow::WndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className_.c_str();
+  if (!RegisterClassA(&wc)) return;
+  // Top-level and hidden: plugins find it with FindWindowA by class and title.
+  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
+                          100, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  if (hWnd_) transcript_.Note("host window " + HexHandle(hWnd_) + " class=\"" + className_ + "\"");
+}
+
+HostWindow::~HostWindow() {
+  if (hWnd_) DestroyWindow(hWnd_);
+  UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
+}
+
+std::optional<bool> HostWindow::RunCommand(const Command& command, DWORD limitMs) {
+  auto work = std::make_shared<Work>();
+  work->command = command;
+  // The window thread deletes this copy when it takes the message; a message
+  // that times out before it is taken costs these few bytes, nothing worse.
+  auto* handed = new std::shared_ptr<Work>(work);
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(hWnd_, kRunCommand, 0, reinterpret_cast<LPARAM>(handed), SMTO_NORMAL, limitMs, &result))
+    return std::nullopt;
+  return work->ok;
+}
+
+void HostWindow::Close() { PostMessageA(hWnd_, kClose, 0, 0); }
+
+LRESULT CALLBACK HostWindow::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<HostWindow*>(create->lpCreateParams)->hWnd_ = hWnd;
+  }
+  auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  try {
+    return self->HandleMessage(uMsg, wParam, lParam);
+  } catch (const std::exception& error) {
+    self->transcript_.Problem(std::string("message ") + std::to_string(uMsg) + " failed: " + error.what());
+  } catch (...) {
+    self->transcript_.Problem("message " + std::to_string(uMsg) + " failed");
+  }
+  return 0;
+}
+
+LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_COPYDATA:
+      if (!lParam) {
+        transcript_.Problem("WM_COPYDATA without a record");
+        return 0;
+      }
+      return OnRecord(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case kRunCommand: {
+      std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
+      (*work)->ok = Execute((*work)->command);
+      return 0;
+    }
+    case kDeliverOptions:
+      SendStoredOptions(static_cast<std::int32_t>(wParam));
+      return 0;
+    case kClose:
+      DestroyWindow(hWnd_);
+      return 0;
+    case WM_CLOSE:
+      return 0;  // only the script ends the host
+    case WM_DESTROY:
+      hWnd_ = nullptr;
+      PostQuitMessage(0);
+      return 0;
+    default:
+      if (uMsg >= WM_USER && uMsg < WM_APP) return OnPlainRequest(uMsg, wParam, lParam);
+      return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
+  }
+}
+
+void HostWindow::LoadSettingsFile() {
+  if (options_.settingsPath.empty()) {
+    transcript_.Note("no settings file: options are kept in memory");
+    return;
+  }
+  std::string text;
+  if (!ReadWholeFile(DosPath(options_.settingsPath), text)) {
+    transcript_.Note("settings " + options_.settingsPath + " not there yet: starting empty");
+    return;
+  }
+  for (const auto& problem : settings_.Parse(text))
+    transcript_.Note("settings " + options_.settingsPath + " " + problem + " (ignored)");
+  transcript_.Note("settings read from " + options_.settingsPath);
+}
+
+void HostWindow::SaveSettingsFile() {
+  if (options_.settingsPath.empty()) return;
+  if (WriteWholeFile(DosPath(options_.settingsPath), settings_.Serialize()))
+    transcript_.Note("settings written to " + options_.settingsPath);
+  else
+    transcript_.Failure("cannot write settings to " + options_.settingsPath);
+}
+
+}  // namespace hostsim

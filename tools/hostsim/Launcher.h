@@ -1,0 +1,50 @@
+// Starts plugin processes, as the host loads a plugin, and keeps their
+// handles so that the script can wait for them to end. Used from both the
+// script thread and the window thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Handle.h"
+#include "Transcript.h"
+
+namespace hostsim {
+
+class Launcher {
+ public:
+  explicit Launcher(Transcript& transcript) : transcript_(transcript) {}
+
+  // Processes started from now on open their windows on this desktop ("" for the caller's own).
+  void SetDesktop(const std::string& desktop) { desktop_ = desktop; }
+
+  // Starts PATH with ARGS; a POSIX path (under Wine) is turned into a DOS one.
+  // Returns the process ID, or nullopt after printing why it failed.
+  std::optional<DWORD> Start(const std::string& path, const std::vector<std::string>& args);
+  // Waits for the most recently started process; prints its exit code.
+  // False when it still runs after `limitMs`, or when none was started.
+  bool WaitExit(DWORD limitMs);
+  // The ID of the most recently started process, 0 when none.
+  DWORD LatestProcessId() const;
+  // Ends every started process that still runs, saying so in the transcript.
+  void EndRunning();
+
+ private:
+  struct Process {
+    UniqueHandle handle;
+    DWORD id = 0;
+    std::string path;
+    bool exitReported = false;
+  };
+  Transcript& transcript_;
+  std::string desktop_;
+  mutable std::mutex mutex_;
+  std::vector<Process> processes_;
+};
+
+}  // namespace hostsim

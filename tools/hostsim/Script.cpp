@@ -1,0 +1,215 @@
+#include "Script.h"
+
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+
+namespace hostsim {
+namespace {
+
+struct VerbRule {
+  std::string_view verb;
+  std::size_t minArgs;
+  std::size_t maxArgs;
+  bool numeric;  // every positional argument must be an integer
+};
+
+constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
+
+constexpr VerbRule kVerbs[] = {
+    {"start", 1, kMany, false},      {"load", 0, 0, false},          {"configure", 0, 0, false},
+    {"shutdown", 0, 0, false},       {"switching", 2, 4, true},      {"switched", 2, 4, true},
+    {"switchrequest", 2, 4, true},   {"hotkey", 1, 1, true},         {"menu", 1, 1, true},
+    {"desktopcount", 1, 1, true},    {"power", 2, 2, true},          {"lock", 0, 0, false},
+    {"unlock", 0, 0, false},         {"session", 1, 1, true},        {"option", 2, 2, true},
+    {"option-string", 2, 2, false},  {"send", 3, 3, true},           {"record", 1, kMany, false},
+    {"desktops", 1, 1, false},       {"current", 1, 1, true},        {"dialog-select", 1, 1, true},
+    {"dialog-ok", 0, 0, false},      {"dialog-close", 0, 0, false},  {"dialog-show", 0, 0, false},
+    {"wait-exit", 0, 1, true},       {"sleep", 1, 1, true},          {"quit", 0, 0, false},
+    {"echo", 0, kMany, false},
+};
+
+bool IsPatternVerb(std::string_view verb) {
+  return verb == "wait-for" || verb == "expect" || verb == "expect-none";
+}
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A double-quoted token at the start of `s` (\" and \\ escapes); `s` moves past it.
+std::string TakeQuoted(std::string_view& s) {
+  std::string out;
+  std::size_t i = 1;
+  for (; i < s.size() && s[i] != '"'; ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
+    out += s[i];
+  }
+  if (i >= s.size()) throw std::invalid_argument("unterminated quote");
+  s.remove_prefix(i + 1);
+  return out;
+}
+
+std::vector<std::string> Tokenize(std::string_view s) {
+  std::vector<std::string> tokens;
+  for (s = TrimLeft(s); !s.empty(); s = TrimLeft(s)) {
+    if (s.front() == '"') {
+      tokens.push_back(TakeQuoted(s));
+      continue;
+    }
+    std::size_t end = s.find_first_of(" \t");
+    if (end == std::string_view::npos) end = s.size();
+    tokens.emplace_back(s.substr(0, end));
+    s.remove_prefix(end);
+  }
+  return tokens;
+}
+
+std::uint32_t ParseTimeout(std::string_view text) {
+  auto value = ParseInteger(text);
+  if (!value || *value < 0 || *value > 0x7FFFFFFF) throw std::invalid_argument("bad time limit '" + std::string(text) + "'");
+  return static_cast<std::uint32_t>(*value);
+}
+
+// PATTERN [TIMEOUT]: a quoted pattern is taken as it stands; an unquoted one
+// is the rest of the line, less a last word made only of digits.
+void ParsePattern(std::string_view rest, Command& command) {
+  rest = Trim(rest);
+  if (!rest.empty() && rest.front() == '"') {
+    command.pattern = TakeQuoted(rest);
+    rest = Trim(rest);
+    if (!rest.empty()) command.timeoutMs = ParseTimeout(rest);
+    return;
+  }
+  std::size_t lastSpace = rest.find_last_of(" \t");
+  std::string_view last = lastSpace == std::string_view::npos ? rest : rest.substr(lastSpace + 1);
+  bool digits = !last.empty() && last.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits && lastSpace != std::string_view::npos) {
+    command.timeoutMs = ParseTimeout(last);
+    rest = Trim(rest.substr(0, lastSpace));
+  }
+  command.pattern = std::string(rest);
+}
+
+void TakeNamedArguments(Command& command) {
+  std::vector<std::string> positional;
+  for (auto& arg : command.args) {
+    if (arg.rfind("plugin=", 0) == 0) {
+      auto value = ParseInteger(std::string_view(arg).substr(7));
+      if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+        throw std::invalid_argument("bad plugin number in '" + arg + "'");
+      command.plugin = static_cast<std::int32_t>(*value);
+    } else if (arg.rfind("hwnd=", 0) == 0) {
+      auto value = ParseInteger(std::string_view(arg).substr(5));
+      if (!value || *value < 0 || *value > 0xFFFFFFFFll) throw std::invalid_argument("bad window handle in '" + arg + "'");
+      command.hwnd = static_cast<std::uint32_t>(*value);
+    } else {
+      positional.push_back(std::move(arg));
+    }
+  }
+  command.args = std::move(positional);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value > (negative ? 0x80000000ull : 0xFFFFFFFFull)) return std::nullopt;
+  if (!negative && base == 10 && value > 0x7FFFFFFFull) return std::nullopt;
+  return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+}
+
+std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
+  std::string_view text = Trim(line);
+  if (text.empty() || text.front() == '#') return std::nullopt;
+  Command command;
+  command.line = lineNumber;
+  command.text = std::string(text);
+  std::size_t verbEnd = text.find_first_of(" \t");
+  command.verb = std::string(text.substr(0, verbEnd));
+  std::string_view rest = verbEnd == std::string_view::npos ? std::string_view() : text.substr(verbEnd);
+
+  if (IsPatternVerb(command.verb)) {
+    ParsePattern(rest, command);
+    return command;
+  }
+  if (command.verb == "echo") {
+    command.args.emplace_back(Trim(rest));
+    return command;
+  }
+  const VerbRule* rule = nullptr;
+  for (const auto& candidate : kVerbs)
+    if (candidate.verb == command.verb) rule = &candidate;
+  if (!rule) throw std::invalid_argument("unknown command '" + command.verb + "'");
+
+  command.args = Tokenize(rest);
+  if (command.verb != "start" && command.verb != "record") TakeNamedArguments(command);
+  if (command.verb == "start" || command.verb == "record") {
+    // The plugin's own arguments are passed on untouched; only a leading plugin= or hwnd= is ours.
+    while (!command.args.empty() && (command.args.front().rfind("plugin=", 0) == 0 ||
+                                      command.args.front().rfind("hwnd=", 0) == 0)) {
+      Command named;
+      named.args = {command.args.front()};
+      TakeNamedArguments(named);
+      if (named.plugin) command.plugin = named.plugin;
+      if (named.hwnd) command.hwnd = named.hwnd;
+      command.args.erase(command.args.begin());
+    }
+  }
+  if (command.args.size() < rule->minArgs || command.args.size() > rule->maxArgs)
+    throw std::invalid_argument("wrong number of arguments for '" + command.verb + "'");
+  if (rule->verb == "switching" || rule->verb == "switched" || rule->verb == "switchrequest") {
+    if (command.args.size() == 3) throw std::invalid_argument("give both FLAGS and TRIGGER, or neither");
+  }
+  if (rule->numeric) {
+    for (const auto& arg : command.args)
+      if (!ParseInteger(arg)) throw std::invalid_argument("'" + arg + "' is not a 32-bit number");
+  }
+  if (command.verb == "option-string" && !ParseInteger(command.args[0]))
+    throw std::invalid_argument("'" + command.args[0] + "' is not a 32-bit number");
+  if (command.verb == "record" && !ParseInteger(command.args[0]))
+    throw std::invalid_argument("'" + command.args[0] + "' is not a record code");
+  return command;
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view line) {
+  // Greedy-with-backtrack glob over the pattern followed by an implicit '*'.
+  std::size_t p = 0, l = 0, starP = std::string_view::npos, starL = 0;
+  while (p < pattern.size()) {
+    if (pattern[p] == '*') {
+      starP = ++p;
+      starL = l;
+    } else if (l < line.size() && pattern[p] == line[l]) {
+      ++p;
+      ++l;
+    } else if (starP != std::string_view::npos && starL < line.size()) {
+      p = starP;
+      l = ++starL;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,100 @@
+#include "ScriptRunner.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace hostsim {
+
+ScriptRunner::ScriptRunner(const Options& options, Transcript& transcript, Launcher& launcher, HostWindow& host,
+                           std::optional<std::vector<Command>> commands)
+    : options_(options), transcript_(transcript), launcher_(launcher), host_(host), commands_(std::move(commands)) {}
+
+std::chrono::milliseconds ScriptRunner::Limit(const Command& command) const {
+  return std::chrono::milliseconds(command.timeoutMs.value_or(options_.timeoutMs));
+}
+
+int ScriptRunner::Run() {
+  if (commands_) {
+    for (const auto& command : *commands_) {
+      Outcome outcome = RunOne(command);
+      if (outcome != Outcome::Next) break;
+    }
+  } else {
+    std::string line;
+    for (int number = 1; std::getline(std::cin, line); ++number) {
+      std::optional<Command> command;
+      try {
+        command = ParseCommand(line, number);
+      } catch (const std::invalid_argument& error) {
+        transcript_.Failure("line " + std::to_string(number) + ": " + error.what());
+        failed_ = true;
+        continue;
+      }
+      if (command && RunOne(*command) != Outcome::Next) break;
+    }
+  }
+  return failed_ ? 1 : 0;
+}
+
+ScriptRunner::Outcome ScriptRunner::RunOne(const Command& command) {
+  const std::string& verb = command.verb;
+  if (verb == "quit") return Outcome::Quit;
+  if (verb == "echo") {
+    transcript_.Note(command.args.empty() ? std::string() : command.args[0]);
+    return Outcome::Next;
+  }
+  if (verb == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(*ParseInteger(command.args[0])));
+    return Outcome::Next;
+  }
+  if (verb == "start") {
+    std::vector<std::string> args(command.args.begin() + 1, command.args.end());
+    if (launcher_.Start(command.args[0], args)) return Outcome::Next;
+    failed_ = true;
+    return Outcome::Failed;
+  }
+  if (verb == "wait-exit") {
+    DWORD limit = command.args.empty() ? options_.timeoutMs : static_cast<DWORD>(*ParseInteger(command.args[0]));
+    if (launcher_.WaitExit(limit)) return Outcome::Next;
+    transcript_.Failure("line " + std::to_string(command.line) + ": " + command.text + ": the plugin process has not exited");
+    failed_ = true;
+    return Outcome::Failed;
+  }
+  if (verb == "wait-for" || verb == "expect" || verb == "expect-none") return Expect(command);
+
+  auto done = host_.RunCommand(command, options_.timeoutMs);
+  if (!done) {
+    transcript_.Failure("line " + std::to_string(command.line) + ": " + command.text + ": no answer within " +
+                        std::to_string(options_.timeoutMs) + " ms");
+    failed_ = true;
+    return Outcome::Failed;
+  }
+  if (!*done) {
+    failed_ = true;
+    return Outcome::Failed;
+  }
+  return Outcome::Next;
+}
+
+ScriptRunner::Outcome ScriptRunner::Expect(const Command& command) {
+  const std::string where = "line " + std::to_string(command.line) + ": " + command.text;
+  if (command.verb == "wait-for") {
+    if (transcript_.WaitFor(command.pattern, Limit(command), cursor_)) return Outcome::Next;
+    transcript_.Failure(where + ": no such line within " + std::to_string(Limit(command).count()) + " ms");
+  } else if (command.verb == "expect") {
+    auto next = transcript_.NextReceived(Limit(command), cursor_);
+    if (next && MatchesPattern(command.pattern, *next)) return Outcome::Next;
+    transcript_.Failure(where + (next ? ": the next request was: " + *next
+                                      : ": no request within " + std::to_string(Limit(command).count()) + " ms"));
+  } else {
+    auto found = transcript_.FindWithin(command.pattern, Limit(command), cursor_);
+    if (!found) return Outcome::Next;
+    transcript_.Failure(where + ": got: " + *found);
+  }
+  failed_ = true;
+  return Outcome::Failed;
+}
+
+}  // namespace hostsim

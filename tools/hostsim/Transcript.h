@@ -1,0 +1,70 @@
+// The simulator's readable transcript: every line goes to standard output as
+// it happens, and is kept so that the script can wait for it. Lines are
+// written by the host window's thread and read by the script's thread.
+//
+// Prefixes:  ""    a request received from a plugin, decoded
+//            "! "  a request that is malformed or cannot be served
+//            "> "  a message the simulator sends
+//            "< "  the answer to a message the simulator sent
+//            "# "  a note (processes, settings file, dialog state)
+//            "! "  also a failed expectation or a script error (never matched)
+//            "  "  raw bytes (--verbose)
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+enum class LineKind { Request, Problem, Sent, Answer, Note, Failure, Raw };
+
+class Transcript {
+ public:
+  // Where the script has read up to; lines before it are never matched again.
+  struct Cursor {
+    std::size_t next = 0;
+  };
+
+  void Add(LineKind kind, const std::string& text);
+  void Request(const std::string& text) { Add(LineKind::Request, text); }
+  void Problem(const std::string& text) { Add(LineKind::Problem, text); }
+  void Sent(const std::string& text) { Add(LineKind::Sent, text); }
+  void Answer(const std::string& text) { Add(LineKind::Answer, text); }
+  void Note(const std::string& text) { Add(LineKind::Note, text); }
+  void Failure(const std::string& text) { Add(LineKind::Failure, text); }
+  void Raw(const std::string& text) { Add(LineKind::Raw, text); }
+
+  // Waits until a line of any kind but Raw and Failure after the cursor
+  // matches; the cursor moves past it. Nullopt on timeout.
+  std::optional<std::string> WaitFor(const std::string& pattern, std::chrono::milliseconds limit, Cursor& cursor);
+  // The next Request or Problem line after the cursor, waiting for it; the
+  // cursor moves past it. Nullopt on timeout.
+  std::optional<std::string> NextReceived(std::chrono::milliseconds limit, Cursor& cursor);
+  // Watches Request and Problem lines after the cursor for the whole time;
+  // returns the first that matches. The cursor ends after every line seen.
+  std::optional<std::string> FindWithin(const std::string& pattern, std::chrono::milliseconds period, Cursor& cursor);
+  // Moves the cursor to the end: what has been printed so far is behind the script.
+  void Skip(Cursor& cursor);
+
+  // Problem lines so far (requests the simulator could not accept).
+  std::size_t ProblemCount() const;
+
+ private:
+  struct Line {
+    LineKind kind;
+    std::string text;  // with its prefix
+  };
+  static bool IsReceived(LineKind kind) { return kind == LineKind::Request || kind == LineKind::Problem; }
+
+  mutable std::mutex mutex_;
+  std::condition_variable added_;
+  std::vector<Line> lines_;
+  std::size_t problems_ = 0;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Script.h"
+
+namespace hostsim {
+namespace {
+
+TEST(MatchesPattern, PrefixesAndStars) {
+  struct Case {
+    const char* pattern;
+    const char* line;
+    bool matches;
+  } cases[] = {
+      {"", "anything", true},
+      {"MSG_LOADSETTINGS", "MSG_LOADSETTINGS plugin=1", true},
+      {"MSG_LOADSETTINGS plugin=2", "MSG_LOADSETTINGS plugin=1", false},
+      {"MSG_SETSWITCHINGEXCEPTION hwnd=* type=4 title=\"Resumora\"",
+       "MSG_SETSWITCHINGEXCEPTION hwnd=0x00010042 type=4 title=\"Resumora\" owner=plugin:1 visible=0", true},
+      {"MSG_SETSWITCHINGEXCEPTION hwnd=* type=4 title=\"Resumora\"",
+       "MSG_SETSWITCHINGEXCEPTION hwnd=0x00010042 type=3 title=\"Resumora\"", false},
+      {"a*b*c", "a-b-b-c", true},
+      {"a*c", "abbb", false},
+      {"*", "", true},
+      {"x", "", false},
+      {"> NTF_LOAD", "NTF_LOAD plugin=1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesPattern(c.pattern, c.line), c.matches) << c.pattern << " / " << c.line;
+}
+
+TEST(ParseInteger, DecimalHexAndLimits) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"0", 0},           {"-5", -5},           {"0x10", 16},           {"0xFFFFFFFF", 0xFFFFFFFFll},
+      {"2147483647", 0x7FFFFFFF}, {"2147483648", std::nullopt}, {"-2147483648", -2147483648ll},
+      {"-2147483649", std::nullopt}, {"0x100000000", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
+      {"12a", std::nullopt},  {"0x", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
+}
+
+TEST(ParseCommand, PatternsAndTimeLimits) {
+  struct Case {
+    const char* line;
+    const char* pattern;
+    std::optional<std::uint32_t> timeout;
+  } cases[] = {
+      {"expect MSG_LOADSETTINGS plugin=1", "MSG_LOADSETTINGS plugin=1", std::nullopt},
+      {"expect MSG_LOADSETTINGS plugin=1 2000", "MSG_LOADSETTINGS plugin=1", 2000},
+      {"wait-for CD_REGISTEROPTION plugin=1 type=integer id=1 name=\"Desktop\"",
+       "CD_REGISTEROPTION plugin=1 type=integer id=1 name=\"Desktop\"", std::nullopt},
+      {"expect-none \"\" 500", "", 500},
+      {"expect \"< NTF_SHUTDOWN plugin=1 -> 0\"", "< NTF_SHUTDOWN plugin=1 -> 0", std::nullopt},
+      {"expect \"say \\\"hi\\\"\" 7", "say \"hi\"", 7},
+      {"wait-for 1000", "1000", std::nullopt},  // a lone number is the pattern
+  };
+  for (const auto& c : cases) {
+    auto command = ParseCommand(c.line, 1);
+    ASSERT_TRUE(command) << c.line;
+    EXPECT_EQ(command->pattern, c.pattern) << c.line;
+    EXPECT_EQ(command->timeoutMs, c.timeout) << c.line;
+  }
+}
+
+TEST(ParseCommand, ArgumentsAndNamedValues) {
+  auto unlock = ParseCommand("  unlock plugin=2 hwnd=0x10042", 3);
+  ASSERT_TRUE(unlock);
+  EXPECT_EQ(unlock->verb, "unlock");
+  EXPECT_EQ(unlock->plugin, 2);
+  EXPECT_EQ(unlock->hwnd, 0x10042u);
+  EXPECT_TRUE(unlock->args.empty());
+  EXPECT_EQ(unlock->line, 3);
+
+  auto start = ParseCommand("start \"C:\\Program Files\\P.exe\" plugin=9 --x", 1);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->args, (std::vector<std::string>{"C:\\Program Files\\P.exe", "plugin=9", "--x"}));
+  EXPECT_FALSE(start->plugin);
+
+  auto option = ParseCommand("option 1 -70000", 1);
+  ASSERT_TRUE(option);
+  EXPECT_EQ(option->args, (std::vector<std::string>{"1", "-70000"}));
+
+  EXPECT_FALSE(ParseCommand("   ", 1));
+  EXPECT_FALSE(ParseCommand("# load", 1));
+}
+
+TEST(ParseCommand, RejectsMalformedLines) {
+  const char* lines[] = {
+      "lod",             "load 1",          "switching 1",      "switching 1 2 3", "option 1",
+      "option x 2",      "hotkey 9999999999", "unlock plugin=x", "session",         "sleep",
+      "expect \"open",   "expect \"a\" soon", "record zz 01",     "dialog-select",
+  };
+  for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
+}
+
+}  // namespace
+}  // namespace hostsim
