@@ -1,0 +1,26 @@
+#include "AppWindow.h"
+
+namespace resumora {
+
+AppWindow::AppWindow() {
+  RegisterWindowClass(kAppWindowClass);
+  // Top-level and never shown: the Task Manager knows the application by it.
+  Create(kAppWindowClass, kAppWindowTitle, WS_OVERLAPPED, 0, 0, 0, 0, 0, nullptr);
+}
+
+LRESULT AppWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_CLOSE:
+      return OnClose();
+    default:
+      return Window::HandleMessage(uMsg, wParam, lParam);
+  }
+}
+
+LRESULT AppWindow::OnClose() {
+  // The window itself stays: only the form decides whether the process ends.
+  if (OnCloseRequest) OnCloseRequest();
+  return 0;
+}
+
+}  // namespace resumora

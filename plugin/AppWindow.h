@@ -1,0 +1,28 @@
+// The process's hidden application window, titled with the plugin name. The
+// host is given it as a switching exception; the Task Manager's "end task"
+// sends it WM_CLOSE, which becomes the form's close request of reason 3.
+#pragma once
+
+#include <functional>
+
+#include "forms/Window.h"
+
+namespace resumora {
+
+inline constexpr char kAppWindowClass[] = "ResumoraApplication";
+inline constexpr char kAppWindowTitle[] = "Resumora";
+
+class AppWindow : public forms::Window {
+ public:
+  AppWindow();
+  // Called when something asks the application to close.
+  std::function<void()> OnCloseRequest;
+
+ protected:
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  LRESULT OnClose();
+};
+
+}  // namespace resumora

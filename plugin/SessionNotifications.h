@@ -1,0 +1,25 @@
+// Windows session notifications (WM_WTSSESSION_CHANGE) for a window, behind an
+// interface so that the failures Windows can report at logon can be staged.
+#pragma once
+
+#include <windows.h>
+
+namespace resumora {
+
+class SessionNotifications {
+ public:
+  virtual ~SessionNotifications() = default;
+  // WTSRegisterSessionNotification: 0 on success, else the error code.
+  virtual DWORD Register(HWND hWnd, DWORD flags) = 0;
+  // WTSUnRegisterSessionNotification.
+  virtual void Unregister(HWND hWnd) = 0;
+};
+
+// The real thing, through Wtsapi32.
+class WtsSessionNotifications : public SessionNotifications {
+ public:
+  DWORD Register(HWND hWnd, DWORD flags) override;
+  void Unregister(HWND hWnd) override;
+};
+
+}  // namespace resumora

@@ -1,0 +1,36 @@
+#include "forms/Font.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "forms/Twips.h"
+
+namespace forms {
+
+Font::Font(const char* faceName, double pointSize, int weight, BYTE charSet, const ScreenDpi& dpi) {
+  LOGFONTA lf{};
+  // Negative: the character height without internal leading, as point sizes mean.
+  lf.lfHeight = -static_cast<LONG>(std::lround(pointSize * dpi.y / 72.0));
+  lf.lfWeight = weight;
+  lf.lfCharSet = charSet;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+  font_ = CreateFontIndirectA(&lf);
+}
+
+Font::~Font() {
+  if (font_) DeleteObject(font_);
+}
+
+Font& Font::operator=(Font&& other) noexcept {
+  if (this != &other) {
+    if (font_) DeleteObject(font_);
+    font_ = std::exchange(other.font_, nullptr);
+  }
+  return *this;
+}
+
+}  // namespace forms

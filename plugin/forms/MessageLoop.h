@@ -1,0 +1,76 @@
+// The process's message loop. Besides messages it waits on kernel objects
+// (a process that may end, an event that may be set) in the same call, so
+// that an idle process uses no processor time: no timers, no polling.
+// Keyboard messages for a shown form go through the form's dialog handling
+// (Tab between its controls).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "forms/UniqueHandle.h"
+
+namespace forms {
+
+class Form;
+
+class MessageLoop {
+ public:
+  // Owns a watched handle; unwatches and closes it when it goes.
+  class Watch {
+   public:
+    Watch() = default;
+    ~Watch() { Reset(); }
+    Watch(Watch&& other) noexcept;
+    Watch& operator=(Watch&& other) noexcept;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    void Reset();
+
+   private:
+    friend class MessageLoop;
+    Watch(MessageLoop* loop, UniqueHandle handle) : loop_(loop), handle_(std::move(handle)) {}
+    MessageLoop* loop_ = nullptr;
+    UniqueHandle handle_;
+  };
+
+  MessageLoop() = default;
+  MessageLoop(const MessageLoop&) = delete;
+  MessageLoop& operator=(const MessageLoop&) = delete;
+
+  // Calls `onSignaled` once, from the loop, when the object is signaled. The
+  // handle is closed when the returned Watch goes.
+  Watch WatchHandle(UniqueHandle handle, std::function<void()> onSignaled);
+
+  // Runs until WM_QUIT; returns its exit code.
+  int Run();
+  // Handles everything waiting, then waits up to timeoutMs for more and
+  // handles that. False once WM_QUIT has been taken; ExitCode() then holds it.
+  bool RunOnce(DWORD timeoutMs);
+  int ExitCode() const { return exitCode_; }
+  std::size_t WatchCount() const { return watched_.size(); }
+
+  // Forms whose keyboard messages get dialog handling while they are shown.
+  void AddForm(Form* form);
+  void RemoveForm(Form* form);
+
+ private:
+  struct Watched {
+    HANDLE handle;
+    std::function<void()> onSignaled;
+  };
+  void Unwatch(HANDLE handle);
+  // False when WM_QUIT was taken.
+  bool DispatchWaiting();
+  bool TranslateForForms(MSG& msg);
+
+  std::vector<Watched> watched_;
+  std::vector<Form*> forms_;
+  int exitCode_ = 0;
+};
+
+}  // namespace forms

@@ -1,0 +1,58 @@
+#include "forms/Window.h"
+
+namespace forms {
+
+Window::~Window() { Destroy(); }
+
+void Window::Destroy() {
+  if (hWnd_ && IsWindow(hWnd_)) DestroyWindow(hWnd_);
+  hWnd_ = nullptr;
+}
+
+void Window::RegisterWindowClass(const char* className) {
+  WNDCLASSEXA wc{};
+  if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &wc)) return;
+  wc = WNDCLASSEXA{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &Window::StaticWndProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  RegisterClassExA(&wc);
+}
+
+bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
+                    int width, int height, HWND parent) {
+  CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
+                  GetModuleHandleA(nullptr), this);
+  return hWnd_ != nullptr;
+}
+
+LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) {
+    auto* created = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    created->hWnd_ = hWnd;
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = self->HandleMessage(uMsg, wParam, lParam);
+  } catch (...) {
+    result = 0;
+  }
+  if (uMsg == WM_NCDESTROY) {
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+    self->hWnd_ = nullptr;
+  }
+  return result;
+}
+
+}  // namespace forms

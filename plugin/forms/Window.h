@@ -1,0 +1,36 @@
+// One C++ object per window. The object's pointer travels through
+// CreateWindowEx's last argument and is kept in GWLP_USERDATA from
+// WM_NCCREATE on; the shared procedure forwards every message to the
+// object's HandleMessage. No exception leaves the procedure: a message whose
+// handling throws is answered 0.
+#pragma once
+
+#include <windows.h>
+
+namespace forms {
+
+class Window {
+ public:
+  Window() = default;
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // 0 before creation and once the window has been destroyed.
+  HWND Handle() const { return hWnd_; }
+  // Destroys the window now; nothing when there is none.
+  void Destroy();
+
+ protected:
+  // Registers a window class served by this layer's procedure (once per name).
+  static void RegisterWindowClass(const char* className);
+  bool Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
+              int height, HWND parent);
+  virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  HWND hWnd_ = nullptr;
+};
+
+}  // namespace forms

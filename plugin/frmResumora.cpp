@@ -1,0 +1,115 @@
+// frmResumora, the process part: joining the host, the host's load and
+// shutdown, the option, switching on unlock, and unloading.
+#include "frmResumora.h"
+
+#include <wtsapi32.h>
+
+#include <stdexcept>
+
+#include "AppWindow.h"
+
+namespace resumora {
+namespace {
+
+// Set by the session services once they accept registrations.
+constexpr char kSessionServicesReadyEvent[] = "Global\\TermSrvReadyEvent";
+
+}  // namespace
+
+frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions)
+    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305),
+      loop_(loop),
+      sessions_(sessions),
+      zelmik_(zelmik::Zelmik::Create(this)) {
+  CreateControls();
+}
+
+frmResumora::~frmResumora() {
+  if (IsLoaded()) FormUnload();
+}
+
+bool frmResumora::FormLoad() {
+  if (!zelmik_->Connect(kPluginName)) {
+    Unload();
+    return false;
+  }
+  subclass_.emplace(*this);
+  WatchHostProcess();
+  return true;
+}
+
+// A host that ends without telling us leaves nobody to send Shutdown: the
+// plugin then unloads as if the program had closed it.
+void frmResumora::WatchHostProcess() {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(zelmik_->HostWnd(), &processId);
+  if (processId == 0) return;
+  forms::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+  hostProcess_ = loop_.WatchHandle(std::move(process), [this] { Unload(); });
+}
+
+void frmResumora::Load() {
+  // A nested host message may unload the form while a request waits.
+  zelmik_->RegisterIntegerOption(kDesktopOptionId, kDesktopOptionName);
+  if (!zelmik_) return;
+  zelmik_->LoadSettings();
+  if (!zelmik_) return;
+  HWND appWindow = FindWindowA(kAppWindowClass, kAppWindowTitle);
+  zelmik_->SetSwitchingException(appWindow, kAppWindowExceptionType);
+  if (!zelmik_) return;
+  RegisterSessionNotifications();
+}
+
+void frmResumora::RegisterSessionNotifications() {
+  sessionServicesReady_.Reset();
+  const DWORD error = sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
+  // At logon a plugin can start before the session services; they set this
+  // event once they take registrations. Any other failure only means that no
+  // unlock is reported.
+  if (error != RPC_S_INVALID_BINDING) return;
+  forms::UniqueHandle ready(OpenEventA(SYNCHRONIZE, FALSE, kSessionServicesReadyEvent));
+  sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
+}
+
+void frmResumora::OnSessionServicesReady() {
+  sessionServicesReady_.Reset();
+  if (IsLoaded()) sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
+}
+
+void frmResumora::IntegerOptionValue(std::int32_t ID, std::int32_t Value) {
+  if (ID != kDesktopOptionId) return;
+  // The plugin never stores a value beyond 16 bits; one that comes anyway
+  // is no desktop it could name, so the setting stays as it was.
+  if (Value < -32768 || Value > 32767) return;
+  UnlockDesktop_ = static_cast<std::int16_t>(Value);
+}
+
+std::int32_t frmResumora::SessionChange(std::int32_t wParam) {
+  if (wParam == WTS_SESSION_UNLOCK && UnlockDesktop_ > 0 && zelmik_) {
+    try {
+      zelmik_->SwitchDesktop(UnlockDesktop_);
+    } catch (const std::overflow_error&) {
+      // A plugin number beyond 16 bits cannot be put in the request: this
+      // unlock switches nothing, and the plugin runs on.
+    }
+  }
+  return 0;
+}
+
+void frmResumora::Shutdown() {
+  sessions_.Unregister(Handle());
+  Unload();
+}
+
+void frmResumora::FormUnload() {
+  hostProcess_.Reset();
+  sessionServicesReady_.Reset();
+  subclass_.reset();
+  DestroyFormWindow();
+  // Inside the connector's own event it answers the host first and only then
+  // disconnects.
+  zelmik_.reset();
+  PostQuitMessage(0);
+}
+
+}  // namespace resumora

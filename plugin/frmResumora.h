@@ -1,0 +1,88 @@
+// frmResumora: the plugin's only form. It carries the one connector to the
+// host, holds the desktop to switch to when the session is unlocked, and is
+// itself the desktop selection dialog that the host's configure command opens.
+//
+// Lifetime: main owns the object for the whole message loop. Unloading the
+// form (host shutdown, host process gone, Windows ending the session, the Task
+// Manager) restores the window procedure, destroys the window and lets the
+// connector go, then ends the loop; the object itself stays valid until main
+// returns, because an unload can start inside one of the connector's events.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "forms/Controls.h"
+#include "forms/Form.h"
+#include "forms/MessageLoop.h"
+#include "modResumora.h"
+#include "SessionNotifications.h"
+#include "zelmik/Zelmik.h"
+#include "zelmik/ZelmikEvents.h"
+
+namespace resumora {
+
+inline constexpr char kFormWindowClass[] = "ResumoraForm";
+inline constexpr char kFormCaption[] = "Resumora - Zelmik";
+inline constexpr wchar_t kPluginName[] = L"Resumora";
+inline constexpr std::int32_t kDesktopOptionId = 1;
+inline constexpr wchar_t kDesktopOptionName[] = L"Desktop";
+inline constexpr std::int32_t kAppWindowExceptionType = 4;
+// Control IDs: none may be IDOK or IDCANCEL, which the dialog manager gives
+// a meaning of its own.
+inline constexpr int kIdLabel = 101;
+inline constexpr int kIdList = 102;
+inline constexpr int kIdOK = 103;
+
+class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
+ public:
+  frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions);
+  ~frmResumora() override;
+
+  // Form load: joins the host. When that fails the form unloads at once
+  // (the loop then ends) and the result is false.
+  bool FormLoad();
+
+  // WM_WTSSESSION_CHANGE, from FormWndProc. Always 0.
+  std::int32_t SessionChange(std::int32_t wParam);
+
+  // The connector's events that the plugin handles.
+  void Load() override;
+  void Shutdown() override;
+  void Configure() override;
+  void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override;
+
+  std::int16_t UnlockDesktop() const { return UnlockDesktop_; }
+  // Null once the form has been unloaded.
+  zelmik::Zelmik* Connector() const { return zelmik_.get(); }
+  const forms::Label& lblUnlock() const { return lblUnlock_; }
+  const forms::DropDownList& cmbUnlock() const { return cmbUnlock_; }
+  const forms::CommandButton& cmdOK() const { return cmdOK_; }
+
+ protected:
+  void QueryUnload(std::int16_t UnloadMode, bool& Cancel) override;
+  void FormUnload() override;
+  void OnCommand(int id, int code, HWND control) override;
+
+ private:
+  void CreateControls();
+  void cmdOK_Click();
+  void WatchHostProcess();
+  void RegisterSessionNotifications();
+  void OnSessionServicesReady();
+
+  forms::MessageLoop& loop_;
+  SessionNotifications& sessions_;
+  forms::Label lblUnlock_;
+  forms::DropDownList cmbUnlock_;
+  forms::CommandButton cmdOK_;
+  zelmik::Zelmik::Ptr zelmik_;
+  std::optional<modResumora::FormSubclass> subclass_;
+  forms::MessageLoop::Watch hostProcess_;
+  forms::MessageLoop::Watch sessionServicesReady_;
+  std::int16_t UnlockDesktop_ = 0;
+};
+
+}  // namespace resumora

@@ -1,0 +1,70 @@
+// frmResumora, the dialog part: the layout, the host's configure command,
+// the OK button and the close requests.
+#include <stdexcept>
+
+#include "frmResumora.h"
+
+namespace resumora {
+namespace {
+
+// In twips, relative to the client area.
+constexpr forms::TwipsRect kLabelRect{90, 120, 4230, 315};
+constexpr forms::TwipsRect kListRect{75, 375, 4140, 315};
+constexpr forms::TwipsRect kOKRect{2760, 825, 1455, 360};
+constexpr int kListVisibleEntries = 8;
+
+}  // namespace
+
+void frmResumora::CreateControls() {
+  SetFont(forms::Font("Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET, Dpi()));
+  lblUnlock_.Create(*this, kIdLabel, kLabelRect, L"Switch to this desktop when the computer is unlocked:");
+  cmbUnlock_.Create(*this, kIdList, kListRect, kListVisibleEntries);
+  cmdOK_.Create(*this, kIdOK, kOKRect, L"OK");
+}
+
+void frmResumora::Configure() {
+  std::int16_t count = 0;
+  try {
+    count = zelmik_->DesktopCount();
+  } catch (const std::overflow_error&) {
+    // More desktops than a 16-bit number can name: offer none of them
+    // rather than a list that would not match the host's numbers.
+    count = 0;
+  }
+  cmbUnlock_.Clear();
+  cmbUnlock_.Add(L"(none)");
+  for (std::int32_t desktop = 1; desktop <= count; ++desktop) {
+    if (!zelmik_) return;  // a nested host message unloaded the form
+    cmbUnlock_.Add(zelmik_->GetDesktopName(desktop));
+  }
+  cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);
+  Show();
+}
+
+void frmResumora::OnCommand(int id, int code, HWND /*control*/) {
+  if (id == kIdOK && code == BN_CLICKED) cmdOK_Click();
+}
+
+void frmResumora::cmdOK_Click() {
+  UnlockDesktop_ = static_cast<std::int16_t>(cmbUnlock_.SelectedIndex());
+  if (zelmik_) zelmik_->SetIntegerOption(kDesktopOptionId, UnlockDesktop_);
+  if (zelmik_) zelmik_->SaveSettings();
+  Hide();
+}
+
+void frmResumora::QueryUnload(std::int16_t UnloadMode, bool& Cancel) {
+  switch (UnloadMode) {
+    case forms::CloseReason::Program:
+    case forms::CloseReason::WindowsSession:
+    case forms::CloseReason::TaskManager:
+      return;  // the form unloads and the process ends
+    default:
+      // Closing the dialog only hides it; what was chosen and not confirmed
+      // is dropped, and the next Configure rebuilds the list.
+      Cancel = true;
+      Hide();
+      return;
+  }
+}
+
+}  // namespace resumora

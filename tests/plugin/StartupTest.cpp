@@ -1,0 +1,218 @@
+// The plugin process's part: joining the host, the host's load, the option,
+// switching on unlock, shutdown.
+#include "PluginFixture.h"
+
+#include <wtsapi32.h>
+
+#include <optional>
+
+#include "WindowSpy.h"
+#include "modResumora.h"
+#include "zelmik/Callback.h"
+#include "zelmik/Protocol.h"
+
+namespace plugin_tests {
+namespace {
+
+using resumora::modResumora::FormWndProc;
+using resumora::modResumora::PrevFormWndProc;
+using Names = std::vector<std::string>;
+
+const Names kLoadSteps = {"CD_REGISTEROPTION type=1 id=1 name=Desktop", "MSG_LOADSETTINGS",
+                          "MSG_SETSWITCHINGEXCEPTION type=4"};
+
+bool QuitPosted() {
+  MSG msg;
+  return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+TEST_F(PluginTest, ConnectsAndSendsNothingElseBeforeTheHostLoadsIt) {
+  Start(7);
+  const auto requests = host().Requests();
+  ASSERT_EQ(requests.size(), 2u) << ::testing::PrintToString(Describe(requests));
+  EXPECT_TRUE(IsRecord(requests[0], zelmik::CD_CONNECT));
+  EXPECT_EQ(std::string(requests[0].payload.begin(), requests[0].payload.end()), "Resumora");
+  EXPECT_TRUE(IsRecord(requests[1], zelmik::CD_SHAREDMEMORY));
+  EXPECT_TRUE(sessions_.calls.empty());
+
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(FormWindow(), GWL_WNDPROC)), &FormWndProc);
+  EXPECT_NE(PrevFormWndProc(), 0);
+  EXPECT_FALSE(IsWindowVisible(FormWindow()));
+  char caption[64]{};
+  GetWindowTextA(FormWindow(), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Resumora - Zelmik");
+  HWND app = FindWindowA(resumora::kAppWindowClass, "Resumora");
+  EXPECT_EQ(app, app_.Handle());
+  EXPECT_FALSE(IsWindowVisible(app));
+  EXPECT_NE(app, FormWindow());
+}
+
+TEST_F(PluginTest, WithoutAHostTheFormUnloadsAtOnceHavingTouchedNothing) {
+  StopHost();
+  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+  HWND window = form_->Handle();
+  WNDPROC before = reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+  ASSERT_NE(before, &FormWndProc);
+
+  EXPECT_FALSE(form_->FormLoad());
+  EXPECT_FALSE(form_->IsLoaded());
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(form_->Connector(), nullptr);
+  EXPECT_EQ(PrevFormWndProc(), 0);
+  EXPECT_TRUE(sessions_.calls.empty());
+  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(loop_.Run(), 0);  // the loop ends on its own
+}
+
+TEST_F(PluginTest, LoadRegistersOptionSettingsExceptionAndSessionInThatOrderEveryTime) {
+  Start(5);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t before = RequestCount();
+    EXPECT_EQ(Notify(zelmik::NTF_LOAD), 0);
+    const auto requests = RequestsFrom(before);
+    EXPECT_EQ(Describe(requests), kLoadSteps);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(reinterpret_cast<HWND>(requests[2].wParam), app_.Handle());
+    EXPECT_EQ(requests[1].wParam, 5u);  // the plugin number
+
+    ASSERT_EQ(sessions_.calls.size(), static_cast<std::size_t>(round));
+    const auto& call = sessions_.calls.back();
+    EXPECT_TRUE(call.registers);
+    EXPECT_EQ(call.hWnd, FormWindow());
+    EXPECT_EQ(call.flags, static_cast<DWORD>(NOTIFY_FOR_THIS_SESSION));
+    EXPECT_EQ(call.hostRequestsBefore, before + 3);  // after the three requests
+  }
+}
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::int32_t> onLoad;                          // option 1 values answering LoadSettings
+  std::vector<std::pair<std::int32_t, std::int32_t>> later;  // (ID, value) sent afterwards
+  std::int16_t expected;
+};
+
+TEST_F(PluginTest, OptionOneSetsUnlockDesktopWheneverItComes) {
+  const OptionCase cases[] = {
+      {"value during LoadSettings", {3}, {}, 3},
+      {"later value replaces it", {3}, {{1, 2}}, 2},
+      {"zero turns switching off", {3}, {{1, 0}}, 0},
+      {"minus one", {}, {{1, -1}}, -1},
+      {"other IDs are ignored", {4}, {{2, 9}, {0, 9}, {-1, 9}, {65537, 9}}, 4},
+      {"16-bit limits", {}, {{1, 32767}}, 32767},
+      {"16-bit lower limit", {}, {{1, -32768}}, -32768},
+      {"beyond 16 bits leaves it as it was", {6}, {{1, 32768}, {1, -32769}, {1, 70000}}, 6},
+      {"before Load too", {}, {{1, 5}}, 5},
+  };
+  Start();
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendOption(1, 0);
+    optionValuesOnLoad_ = c.onLoad;
+    if (!c.onLoad.empty()) Notify(zelmik::NTF_LOAD);
+    for (const auto& [id, value] : c.later) SendOption(id, value);
+    EXPECT_EQ(form_->UnlockDesktop(), c.expected);
+  }
+}
+
+struct UnlockCase {
+  const char* name;
+  std::int32_t unlockDesktop;
+  WPARAM sessionEvent;
+  bool switches;
+};
+
+TEST_F(PluginTest, OnlyAnUnlockWithAChosenDesktopSwitchesAndNoSessionMessageIsPassedOn) {
+  const UnlockCase cases[] = {
+      {"unlock, desktop 3", 3, WTS_SESSION_UNLOCK, true},
+      {"unlock, desktop beyond the host's count", 9, WTS_SESSION_UNLOCK, true},
+      {"unlock, none", 0, WTS_SESSION_UNLOCK, false},
+      {"unlock, nothing selected", -1, WTS_SESSION_UNLOCK, false},
+      {"unlock, negative", -32768, WTS_SESSION_UNLOCK, false},
+      {"lock", 3, WTS_SESSION_LOCK, false},
+      {"logon", 3, WTS_SESSION_LOGON, false},
+      {"logoff", 3, WTS_SESSION_LOGOFF, false},
+      {"console connect", 3, WTS_CONSOLE_CONNECT, false},
+      {"remote control", 3, WTS_SESSION_REMOTE_CONTROL, false},
+      {"unknown code", 3, 0x12345678, false},
+  };
+  std::optional<WindowSpy> spy;
+  beforeFormLoad_ = [&spy](HWND form) { spy.emplace(form); };
+  desktops_.names = {"A", "B", "C", "D"};
+  StartAndLoad(5);
+  for (const UnlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendOption(1, c.unlockDesktop);
+    const std::size_t before = RequestCount();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(SendFromOutside(FormWindow(), WM_WTSSESSION_CHANGE, c.sessionEvent, 1), 0);
+    }
+    const auto requests = RequestsFrom(before);
+    if (c.switches) {
+      ASSERT_EQ(requests.size(), 2u) << ::testing::PrintToString(Describe(requests));
+      for (const auto& r : requests) {
+        EXPECT_TRUE(IsMessage(r, zelmik::MSG_SWITCHDESKTOP));
+        EXPECT_EQ(r.wParam, 0x00050000u);  // Flags 0, plugin 5
+        EXPECT_EQ(r.lParam, c.unlockDesktop);
+      }
+    } else {
+      EXPECT_TRUE(requests.empty()) << ::testing::PrintToString(Describe(requests));
+    }
+  }
+  EXPECT_FALSE(spy->Saw(WM_WTSSESSION_CHANGE));
+  SendFromOutside(FormWindow(), WM_NULL);
+  EXPECT_TRUE(spy->Saw(WM_NULL));  // other messages do go on
+}
+
+TEST_F(PluginTest, UnlockWithAPluginNumberBeyond16BitsIsAnsweredAndThePluginRunsOn) {
+  StartAndLoad(40000);
+  SendOption(1, 3);
+  const std::size_t before = RequestCount();
+  EXPECT_EQ(SendFromOutside(FormWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1), 0);
+  EXPECT_TRUE(RequestsFrom(before).empty());
+  EXPECT_TRUE(form_->IsLoaded());
+  EXPECT_TRUE(IsWindow(FormWindow()));
+  // Still serving the host.
+  Notify(zelmik::NTF_LOAD);
+  EXPECT_EQ(Describe(RequestsFrom(before)), kLoadSteps);
+}
+
+TEST_F(PluginTest, ShutdownUnregistersAnswersTheHostThenDisconnectsAndUnloads) {
+  std::optional<WindowSpy> spy;
+  beforeFormLoad_ = [&spy](HWND form) { spy.emplace(form); };
+  StartAndLoad(4);
+  const std::size_t before = RequestCount();
+  std::size_t requestsWhenAnswered = 0;
+  LRESULT answer = -1;
+  hostThread_->Run([&] {
+    answer = SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
+    requestsWhenAnswered = host().Requests().size();
+  });
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(requestsWhenAnswered, before) << "the host must have its answer before the plugin leaves";
+  ASSERT_TRUE(RunLoopUntil([&] { return RequestCount() > before; }));
+  const auto requests = RequestsFrom(before);
+  ASSERT_EQ(requests.size(), 1u) << ::testing::PrintToString(Describe(requests));
+  EXPECT_TRUE(IsMessage(requests[0], zelmik::MSG_DISCONNECT));
+  EXPECT_EQ(requests[0].wParam, 4u);
+  EXPECT_EQ(requests[0].lParam, 0);
+
+  ASSERT_EQ(sessions_.calls.size(), 2u);
+  EXPECT_FALSE(sessions_.calls[1].registers);
+  EXPECT_EQ(sessions_.calls[1].hWnd, FormWindow());
+  EXPECT_TRUE(sessions_.calls[1].windowAlive);
+
+  EXPECT_FALSE(form_->IsLoaded());
+  EXPECT_FALSE(IsWindow(FormWindow()));
+  EXPECT_TRUE(spy->Destroyed());
+  EXPECT_TRUE(spy->RestoredBeforeDestroy());
+  EXPECT_EQ(PrevFormWndProc(), 0);
+  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  // Whatever comes later finds nothing to act on.
+  EXPECT_EQ(SendFromOutside(connectorWindow_, zelmik::NTF_CONFIGURE), 0);
+  EXPECT_EQ(RequestCount(), before + 1);
+}
+
+}  // namespace
+}  // namespace plugin_tests
