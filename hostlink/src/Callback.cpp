@@ -1,6 +1,7 @@
 #include "zelmik/Callback.h"
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "zelmik/Zelmik.h"
@@ -67,7 +68,15 @@ LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
 
 bool TableExists() { return SubclassTable().has_value(); }
 std::size_t EntryCount() { return SubclassTable() ? SubclassTable()->size() : 0; }
-HWND EntryWindow(std::size_t index) { return SubclassTable()->at(index).hWnd; }
-WNDPROC EntryPrevWndProc(std::size_t index) { return SubclassTable()->at(index).PrevWndProc; }
+namespace {
+const SubclassEntry& Entry(std::size_t index) {
+  const auto& table = SubclassTable();
+  if (!table) throw std::out_of_range("the subclass table does not exist yet");
+  return table->at(index);
+}
+}  // namespace
+
+HWND EntryWindow(std::size_t index) { return Entry(index).hWnd; }
+WNDPROC EntryPrevWndProc(std::size_t index) { return Entry(index).PrevWndProc; }
 
 }  // namespace zelmik::Callback

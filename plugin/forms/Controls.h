@@ -1,5 +1,7 @@
 // The controls of a form: thin owners of a child window, laid out in twips.
-// Each child is destroyed with its form's window.
+// Each child is destroyed with its form's window. They are ANSI windows, as
+// the host's text is ANSI: other programs that read them with the ANSI
+// messages get the text as it came.
 #pragma once
 
 #include <windows.h>

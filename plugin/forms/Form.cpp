@@ -49,7 +49,11 @@ Form::Form(MessageLoop& loop, const char* className, const char* caption, int cl
   loop_.AddForm(this);
 }
 
-Form::~Form() { loop_.RemoveForm(this); }
+// The window goes before the font that its controls draw with.
+Form::~Form() {
+  Destroy();
+  loop_.RemoveForm(this);
+}
 
 void Form::SetFont(Font font) {
   font_ = std::move(font);
@@ -92,6 +96,11 @@ void Form::RequestClose(std::int16_t UnloadMode) {
   bool cancel = false;
   QueryUnload(UnloadMode, cancel);
   if (cancel || !loaded_) return;
+  UnloadNow();
+}
+
+void Form::UnloadNow() {
+  if (!loaded_) return;
   loaded_ = false;
   FormUnload();
   Destroy();
@@ -144,23 +153,19 @@ LRESULT Form::OnClose() {
   return 0;
 }
 
+// Windows asks first and may still call the session end off (another
+// program refused), so the form only answers here...
 LRESULT Form::OnQueryEndSession() {
   if (!loaded_) return TRUE;
   bool cancel = false;
   QueryUnload(CloseReason::WindowsSession, cancel);
-  sessionEndAllowed_ = !cancel;
   return cancel ? FALSE : TRUE;
 }
 
+// ...and unloads when the session really ends: the process may be ended as
+// soon as this message returns, whatever anyone answered before.
 LRESULT Form::OnEndSession(bool ending) {
-  // The session ends only when every program agreed; the process may be
-  // ended as soon as this message returns, so the form unloads now.
-  if (ending && sessionEndAllowed_ && loaded_) {
-    loaded_ = false;
-    FormUnload();
-    Destroy();
-  }
-  sessionEndAllowed_ = false;
+  if (ending) UnloadNow();
   return 0;
 }
 

@@ -8,7 +8,8 @@
 // Keyboard: Tab and Shift+Tab move the focus between the controls that have
 // WS_TABSTOP, in creation order. Enter and Esc mean nothing to the form
 // itself (there is no default and no cancel button); they reach the focused
-// control like any other key.
+// control like any other key. Alt+F4 is a close request of the user from
+// whichever control has the focus.
 #pragma once
 
 #include <windows.h>
@@ -72,6 +73,7 @@ class Form : public Window {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void UnloadNow();
   void CentreOnScreen();
   LRESULT OnClose();
   LRESULT OnQueryEndSession();
@@ -85,7 +87,6 @@ class Form : public Window {
   Font font_;
   bool loaded_ = true;
   bool centred_ = false;
-  bool sessionEndAllowed_ = false;
   HWND lastFocus_ = nullptr;
 };
 

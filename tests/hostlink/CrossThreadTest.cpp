@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 #include "Bytes.h"
@@ -76,7 +77,9 @@ TEST(CrossThread, DisconnectDuringATextRequestReadsNothing) {
     owner.onEvent = [&](const std::string& event) {
       if (event != "Configure") return;
       owner.connector->Disconnect();
-      if (reconnect) EXPECT_TRUE(owner.connector->Connect(L"Resumora"));
+      if (reconnect) {
+        EXPECT_TRUE(owner.connector->Connect(L"Resumora"));
+      }
     };
     host.SetAnswer([&](const Request& r) -> LRESULT {
       if (r.code != zelmik::CD_GETDESKTOPNAME) return r.code == zelmik::CD_CONNECT ? 5 : 0;
@@ -99,9 +102,10 @@ TEST(CrossThread, DisconnectDuringATextRequestReadsNothing) {
 // thread sent: that host's SendMessage is answered before the connector
 // tells it that it leaves.
 TEST(CrossThread, DeferredDestructionAnswersTheHostBeforeLeaving) {
-  struct Case { UINT message; LRESULT answer; };
-  for (const Case& c : {Case{zelmik::NTF_SHUTDOWN, 0}, Case{zelmik::NTF_SWITCHREQUEST, 7}}) {
-    SCOPED_TRACE(c.message);
+  struct Case { UINT message; bool handlerThrows; LRESULT answer; };
+  for (const Case& c : {Case{zelmik::NTF_SHUTDOWN, false, 0}, Case{zelmik::NTF_SWITCHREQUEST, false, 7},
+                        Case{zelmik::NTF_SWITCHREQUEST, true, 0}}) {
+    SCOPED_TRACE(std::to_string(c.message) + (c.handlerThrows ? ", handler throws" : ""));
     HostThread thread;
     FakeHost& host = thread.Host();
     host.SetPluginNumber(4);
@@ -109,7 +113,10 @@ TEST(CrossThread, DeferredDestructionAnswersTheHostBeforeLeaving) {
     ASSERT_TRUE(owner.connector->Connect(L"Resumora"));
     const HWND plugin = owner.connector->hWnd();
     owner.onEvent = [&](const std::string&) { owner.connector.reset(); };
-    owner.onSwitchRequest = [](std::int32_t& ReturnValue) { ReturnValue = 7; };
+    owner.onSwitchRequest = [&](std::int32_t& ReturnValue) {
+      ReturnValue = 7;
+      if (c.handlerThrows) throw std::runtime_error("after letting the connector go");
+    };
 
     std::atomic<bool> answered{false};
     std::atomic<int> disconnects{0};

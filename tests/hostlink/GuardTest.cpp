@@ -15,7 +15,11 @@ using testing_support::FakeHost;
 using zelmik::Zelmik;
 
 std::string Show(const std::optional<std::int32_t>& v) { return v ? std::to_string(*v) : "no value"; }
-std::string Show(const std::wstring& v) { return "\"" + Escape(v) + "\""; }
+std::string Show(const std::wstring& v) {
+  std::string quoted = "\"";
+  quoted += Escape(v);
+  return quoted += '"';
+}
 
 struct GuardedOperation {
   const char* name;

@@ -2,6 +2,7 @@
 // the way between them, seen from the host window and the subclass registry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "Bytes.h"
@@ -71,6 +72,37 @@ TEST(Lifecycle, AcceptedConnection) {
   EXPECT_FALSE(Subclassed(connector->hWnd()));
   EXPECT_EQ(Callback::EntryCount(), 0u);
   EXPECT_TRUE(IsWindow(connector->hWnd()));
+}
+
+TEST(Lifecycle, ConnectsToAHostOfTheOlderClass) {
+  FakeHost host("ThunderFormDC");
+  host.SetPluginNumber(2);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), host.Window());
+  EXPECT_EQ(host.Requests().size(), 2u);
+}
+
+TEST(Lifecycle, DisconnectFromInsideAnEventKeepsTheHandlersAnswer) {
+  FakeHost host;
+  host.SetPluginNumber(3);
+  RecordingEvents events;
+  auto connector = Zelmik::Create(&events);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  events.onSwitchRequest = [&](std::int32_t& ReturnValue) {
+    connector->Disconnect(1);
+    ReturnValue = 9;
+  };
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 9);
+  EXPECT_FALSE(Subclassed(connector->hWnd()));
+  EXPECT_EQ(Callback::EntryCount(), 0u);
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  EXPECT_EQ(requests[0].lParam, 1);
+  EXPECT_EQ(SendMessageA(connector->hWnd(), zelmik::NTF_SWITCHREQUEST, 0, 0), 0) << "no longer routed";
+  EXPECT_EQ(events.log.size(), 1u);
 }
 
 TEST(Lifecycle, SubclassedBeforeTheHostIsAsked) {
@@ -169,6 +201,22 @@ TEST(Lifecycle, ConnectWhileConnectedToAHostThatIsGone) {
   EXPECT_FALSE(connector->HasReplyBlock());
   EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
   EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+TEST(Lifecycle, ARestartedHostIsReachedOnlyThroughANewConnect) {
+  auto connector = Zelmik::Create();
+  auto first = std::make_unique<FakeHost>();
+  first->SetPluginNumber(3);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  first.reset();
+  FakeHost second;
+  second.SetPluginNumber(4);
+  connector->SaveSettings();
+  EXPECT_EQ(connector->DesktopCount(), 0) << "a gone window answers 0";
+  EXPECT_TRUE(second.Requests().empty()) << "requests go to the window Connect found";
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(connector->HostWnd(), second.Window());
+  EXPECT_EQ(connector->PluginID(), 4);
 }
 
 TEST(Lifecycle, EmptyNameIsOutOfRange) {

@@ -283,12 +283,14 @@ TEST_F(DialogTest, WindowsEndingTheSessionUnloadsTheFormWithoutUnregistering) {
                                          IsMessage(RequestsAfterConnect().back(), zelmik::MSG_DISCONNECT); }));
 }
 
-TEST_F(DialogTest, ACancelledSessionEndKeepsTheForm) {
+TEST_F(DialogTest, ACancelledSessionEndKeepsTheFormAnEndingOneUnloadsItAsked) {
   EXPECT_EQ(SendFromOutside(FormWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
   SendFromOutside(FormWindow(), WM_ENDSESSION, FALSE, 0);
   EXPECT_TRUE(form_->IsLoaded());
-  SendFromOutside(FormWindow(), WM_ENDSESSION, TRUE, 0);  // without a new query: not this session end
-  EXPECT_TRUE(form_->IsLoaded());
+  EXPECT_TRUE(IsWindow(FormWindow()));
+  // A session that ends without asking this window first ends all the same.
+  SendFromOutside(FormWindow(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(form_->IsLoaded());
 }
 
 TEST_F(DialogTest, TaskManagerClosingTheApplicationUnloadsTheFormWithoutUnregistering) {

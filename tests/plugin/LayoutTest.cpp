@@ -124,7 +124,26 @@ TEST_F(LayoutTest, FormAndControlsUseTahoma825) {
     EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
     EXPECT_FALSE(lf.lfItalic || lf.lfUnderline || lf.lfStrikeOut);
   }
-  // And the system really draws with Tahoma, not a substitute.
+}
+
+int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool TahomaInstalled() {
+  LOGFONTA query{};
+  query.lfCharSet = DEFAULT_CHARSET;
+  std::strcpy(query.lfFaceName, "Tahoma");
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExA(screen, &query, &NoteFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+TEST_F(LayoutTest, TheFormIsDrawnWithTahomaNotASubstitute) {
+  if (!TahomaInstalled()) GTEST_SKIP() << "no Tahoma in this Wine prefix (copy fonts-wine's tahoma.ttf to its Fonts)";
   HDC screen = GetDC(nullptr);
   HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(SendMessageA(FormWindow(), WM_GETFONT, 0, 0)));
   char face[LF_FACESIZE]{};

@@ -31,6 +31,7 @@ std::size_t RecordingSessions::RegisterCount() const {
 PluginTest::PluginTest() : hostThread_(std::make_unique<testing_support::HostThread>()) {
   sessions_.hostRequestCount = [this] { return hostThread_ ? RequestCount() : 0; };
   host().SetAnswer([this](const Request& r) -> LRESULT {
+    if (onRequest_) onRequest_(r);
     if (IsRecord(r, zelmik::CD_CONNECT)) return pluginNumber_;
     if (IsMessage(r, zelmik::MSG_LOADSETTINGS)) {
       for (std::int32_t value : optionValuesOnLoad_) {

@@ -88,6 +88,8 @@ class PluginTest : public ::testing::Test {
   resumora::AppWindow app_;
   RecordingSessions sessions_;
   std::unique_ptr<resumora::frmResumora> form_;
+  // Runs on the host's thread for every request, before the host answers it.
+  std::function<void(const testing_support::Request&)> onRequest_;
   // Runs between the form's creation and its load.
   std::function<void(HWND form)> beforeFormLoad_;
   HostDesktops desktops_;

@@ -65,6 +65,29 @@ TEST_F(PluginTest, WithoutAHostTheFormUnloadsAtOnceHavingTouchedNothing) {
   EXPECT_EQ(loop_.Run(), 0);  // the loop ends on its own
 }
 
+TEST_F(PluginTest, ARefusedRegistrationUnloadsTheFormAndLeavesNothingBehind) {
+  for (LRESULT refusal : {LRESULT{0}, LRESULT{-1}, LRESULT{-70000}}) {
+    SCOPED_TRACE(refusal);
+    form_.reset();
+    host().ClearRequests();
+    pluginNumber_ = refusal;
+    form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+    HWND window = form_->Handle();
+    EXPECT_FALSE(form_->FormLoad());
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(PrevFormWndProc(), 0);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u) << "the connector's subclass goes with it";
+    EXPECT_EQ(Describe(host().Requests()), Names{"CD_CONNECT"}) << "a refused plugin says no goodbye";
+    EXPECT_TRUE(sessions_.calls.empty());
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_EQ(loop_.WatchCount(), 0u);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
 TEST_F(PluginTest, LoadRegistersOptionSettingsExceptionAndSessionInThatOrderEveryTime) {
   Start(5);
   for (int round = 1; round <= 2; ++round) {

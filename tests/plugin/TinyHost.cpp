@@ -3,7 +3,7 @@
 // open its dialog or end without a word, as a crashing host would.
 //
 //   resumora_tinyhost.exe [--names "A,B,C"] [--option N] [--configure]
-//                         [--exit-after-load] [--plugin PATH]
+//                         [--exit-after-load] [--open-list] [--plugin PATH]
 //
 // Prints one line per request. Ends when the plugin process it started ends.
 #include <windows.h>
@@ -28,6 +28,7 @@ struct Options {
   std::int32_t option = 0;
   bool configure = false;
   bool exitAfterLoad = false;
+  bool openList = false;  // after --configure, drop the dialog's list down
   std::string plugin;
 };
 
@@ -50,6 +51,7 @@ Options Parse(int argc, char** argv) {
     else if (arg == "--option" && i + 1 < argc) options.hasOption = true, options.option = std::atoi(argv[++i]);
     else if (arg == "--configure") options.configure = true;
     else if (arg == "--exit-after-load") options.exitAfterLoad = true;
+    else if (arg == "--open-list") options.openList = true;
     else if (arg == "--plugin" && i + 1 < argc) options.plugin = argv[++i];
   }
   return options;
@@ -58,6 +60,20 @@ Options Parse(int argc, char** argv) {
 void Print(const char* line) {
   std::printf("%s\n", line);
   std::fflush(stdout);
+}
+
+// Drops the dialog's list down, as a click on its arrow would.
+void OpenTheList() {
+  Sleep(1500);          // let the dialog's activation settle first
+  SetCursorPos(0, 0);   // an open list highlights the entry under the pointer
+  HWND form = FindWindowA(nullptr, "Resumora - Zelmik");
+  HWND list = form ? FindWindowExA(form, nullptr, "ComboBox", nullptr) : nullptr;
+  if (!list) {
+    Print("! no dialog list to open");
+    return;
+  }
+  SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+  Print("list opened");
 }
 
 }  // namespace
@@ -132,6 +148,7 @@ int main(int argc, char** argv) {
         if (options.configure) {
           Print("> NTF_CONFIGURE");
           SendMessageA(plugin, zelmik::NTF_CONFIGURE, 0, 0);
+          if (options.openList) OpenTheList();
         }
         continue;
       }

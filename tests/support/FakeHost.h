@@ -3,6 +3,10 @@
 // creates it; use HostThread to run one on a thread of its own, so that the
 // plugin side's SendMessageA really blocks and nested delivery happens as it
 // does between two processes.
+//
+// The plugin finds its host with FindWindow, across the whole desktop: only
+// one host window may exist at a time, in this process and in every test
+// running beside it (see zelmik_host_window_tests in CMakeLists.txt).
 #pragma once
 
 #include <windows.h>

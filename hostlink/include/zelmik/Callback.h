@@ -33,8 +33,10 @@ void RemoveSubclass(Zelmik& connector);
 // The shared window procedure. A window without an entry gets 0.
 LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-// For diagnostics and tests: whether the table exists yet, its number of
-// entries, and the window and previous procedure of entry `index` (from 0).
+// For diagnostics and tests: whether the table exists yet (it appears with
+// the first AddSubclass and stays), its number of entries, and the window and
+// previous procedure of entry `index`, from 0 in order of registration
+// (std::out_of_range beyond the last entry).
 bool TableExists();
 std::size_t EntryCount();
 HWND EntryWindow(std::size_t index);

@@ -86,7 +86,7 @@ struct OptionValue {
   Kind kind = Kind::None;
   std::int32_t id = 0;
   std::int32_t value = 0;  // Integer only
-  ByteView text;           // String only: the text without its last byte, inside the record
+  ByteView text;           // String only: the text without its last byte, a view into the record
 };
 // Never reads a byte beyond the record. A record too short for its type and
 // ID (under 5 bytes), an integer record under 9 bytes and an unknown type
@@ -107,7 +107,8 @@ Bytes IntegerOptionValueRecord(std::int32_t id, std::int32_t value);
 Bytes StringOptionValueRecord(std::int32_t id, std::string_view ansiValue);
 
 // Parsers of the plugin's records. Each gives nullopt when the payload is
-// shorter than the fixed fields of its layout.
+// shorter than the fixed fields of its layout. Text and byte fields are views
+// into the payload: keep the payload alive while you use them.
 struct IdAndText { std::int32_t id; std::string_view text; };
 struct OptionRecord { std::uint8_t type; std::int32_t id; ByteView rest; };  // rest: name, text or value bytes
 struct MenuItemRecord { std::int32_t id; std::uint32_t hIcon; std::string_view name; };

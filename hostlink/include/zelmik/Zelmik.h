@@ -12,52 +12,79 @@
 //       host_->LoadSettings();       // values arrive as IntegerOptionValue
 //     }
 //     void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override { ... }
-//     void Shutdown() override { ... end the message loop ... }
+//     void Shutdown() override { host_.reset(); PostQuitMessage(0); }
 //   };
 //
-// The plugin runs a normal Win32 message loop on the thread that created the
-// connector; all host traffic arrives there as messages to the connector's
-// own window (hWnd()).
+//   int WINAPI WinMain(...) {
+//     MyPlugin plugin;
+//     if (!plugin.Start()) return 1;             // no host, or it refused us
+//     MSG msg;
+//     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+//   }
+//
+// Create the connector on the thread that runs your message loop and call it
+// only from there: the host's notifications arrive as messages to the
+// connector's own window (hWnd()), and are turned into the events of
+// ZelmikEvents while that thread dispatches messages.
 //
 // How it works
 //
 //   Connect(Name) finds the host's main-menu window, subclasses the
 //   connector's window so that host messages reach HandleMessage, registers
-//   Name with the host (which answers with a plugin number), then creates the
-//   reply block: a 1024-byte named file mapping, also called Name, through
-//   which the host returns text. Every request afterwards is a blocking
-//   SendMessageA to the host window without a time limit. While a request
+//   Name with the host (which answers with a plugin number, PluginID()), then
+//   creates the reply block: a 1024-byte named file mapping, also called Name,
+//   through which the host returns text. Pick a Name of your own: it is both
+//   your registration and the name of that mapping.
+//
+//   Every request afterwards is a blocking SendMessageA to the host window,
+//   without a time limit: a host that hangs hangs the plugin. While a request
 //   waits, the host's messages to the connector are still delivered on this
-//   thread, so events can run nested inside a request (the option values that
-//   answer LoadSettings usually do).
+//   thread, so events can run nested inside a request (the option values
+//   that answer LoadSettings usually do). Your handlers may call any
+//   operation from there, Connect and Disconnect included.
 //
 // While not connected
 //
-//   Every operation that needs the host does nothing and returns 0, false, an
-//   empty string or an empty optional. Only Connect reports success; the
-//   host's answers to the other setting and switching requests are ignored.
+//   Connected means PluginID() > 0. Until then, and after Disconnect, every
+//   operation that needs the host sends nothing and returns 0 (CurrentDesktop,
+//   DesktopCount), false (Portable), an empty string (GetDesktopName,
+//   LanguageFile) or no value (GetSwitchingException). The one exception is
+//   SetDesktopWallpaper, which is still sent after the host refused the
+//   registration (PluginID() negative). Only Connect reports success: the
+//   host's answers to the setting, registering and switching requests are
+//   not looked at, so nothing tells you whether it acted on them.
 //
 // Errors
 //
-//   Only three situations throw: std::out_of_range from Connect with an empty
-//   name, std::overflow_error from CurrentDesktop and DesktopCount when the
-//   host's answer does not fit in 16 bits and from SwitchDesktop when the
-//   plugin number is above 32767 (nothing is sent then). The connector's state
-//   is unchanged by any of them.
+//   The operations throw only where a value does not fit:
+//    - Connect: std::out_of_range for an empty name (after a connected
+//      connector has disconnected, and before anything is sent);
+//    - CurrentDesktop, DesktopCount: std::overflow_error when the host's
+//      answer does not fit in 16 bits;
+//    - SwitchDesktop: std::overflow_error when PluginID() is above 32767
+//      (nothing is sent then).
+//   The connector's state is unchanged by any of them. HandleMessage may throw
+//   as well (see there), but when a host message arrives through the window
+//   nothing escapes: the message is answered 0. That also holds for an
+//   exception that leaves one of your event handlers: it goes no further
+//   than the window procedure, so handle your own errors inside the handler.
 //
 // Lifetime
 //
 //   Create returns a Ptr. Reset it (or let it go) to destroy the connector: it
 //   then disconnects from the host with Flags 0, puts its window procedure
-//   back and releases the reply block. You may do that from inside one of its
-//   own events: the connector stays alive until its current operation has
-//   returned, raises no further event to you, and when that operation was the
-//   handling of a host message sent from another thread, answers that message
-//   before it disconnects.
+//   back, releases the reply block and destroys its window. You may do that
+//   from inside one of its own events or during one of its requests: the
+//   connector then stays alive until its outermost running operation has
+//   returned, raises no further event to you, and when that operation was
+//   the handling of a host message sent from another thread or process,
+//   answers that message before it tells the host that it leaves.
 //
 // Threads
 //
-//   A connector belongs to the thread that created it. It has no locks.
+//   A connector belongs to the thread that created it and has no locks. Any
+//   number of connectors may live in one process, each with its own window.
+
 #pragma once
 
 #include <windows.h>
@@ -82,9 +109,10 @@ class Zelmik {
   };
   using Ptr = std::unique_ptr<Zelmik, Deleter>;
 
-  // Creates a connector and its window on the calling thread. `owner` receives
-  // the events; it may be null, and it must outlive the connector or destroy
-  // it (destroying it from inside an event is fine).
+  // Creates a connector and its window on the calling thread, not connected.
+  // `owner` receives the events; it may be null (no events), and it must
+  // outlive the connector or destroy it (destroying it from inside an event
+  // is fine).
   static Ptr Create(ZelmikEvents* owner = nullptr);
 
   Zelmik(const Zelmik&) = delete;
@@ -92,16 +120,19 @@ class Zelmik {
 
   // ---- Joining and leaving ------------------------------------------------
 
-  // Registers the plugin with the host under Name. True when the host has
-  // accepted it; then the plugin is connected until Disconnect. A connector
-  // that is already connected disconnects first. False when the host window
-  // is not found or the host refused (the connector's window then stays
-  // subclassed until Disconnect). An empty Name throws std::out_of_range
-  // before anything is sent.
+  // Registers the plugin with the host under Name (converted to the ANSI code
+  // page). True when the host has accepted it; the plugin is then connected
+  // until Disconnect, even if the reply block could not be made (the text
+  // requests then give empty strings). A connector that is already connected
+  // disconnects first. False when no host window is found (HostWnd() is then
+  // 0 and nothing else changes) or when the host refused: then HostWnd() is
+  // the host, PluginID() its answer (0 or negative), and the connector's
+  // window stays subclassed until Disconnect or destruction. An empty Name
+  // throws std::out_of_range before anything is sent.
   bool Connect(std::wstring_view Name);
-  // Tells the host that the plugin leaves (when connected), releases the
-  // reply block and restores the connector's window. Safe in every state;
-  // HostWnd() keeps its value.
+  // Leaves the host: removes the subclassing, sends MSG_DISCONNECT with
+  // Flags when connected, and releases the reply block. Safe in every state
+  // and never fails; afterwards PluginID() is 0 and HostWnd() keeps its value.
   void Disconnect(std::int32_t Flags = 0);
 
   // ---- Desktops -------------------------------------------------------------
@@ -113,7 +144,10 @@ class Zelmik {
   // std::overflow_error when the host's answer does not fit in 16 bits.
   std::int16_t CurrentDesktop();
   std::int16_t DesktopCount();
-  // The name of desktop number Desktop, as the host gives it.
+  // The name of desktop number Desktop, as the host gives it through the
+  // reply block: at most 1024 bytes of ANSI text, converted. Empty when the
+  // host answers nothing, when there is no reply block, and when a handler
+  // disconnected while the request waited.
   std::wstring GetDesktopName(std::int32_t Desktop);
   // Sets the wallpaper of a desktop. Sent also after a refused registration
   // (PluginID() negative), to the window found by that Connect.
@@ -130,6 +164,10 @@ class Zelmik {
 
   // ---- Options and settings -------------------------------------------------
 
+  // The host stores the plugin's options. Register each under an ID and a
+  // Name, set values with SetXxxOption and SaveSettings, and get the stored
+  // values back with LoadSettings. Text travels in the ANSI code page;
+  // characters it cannot hold are replaced as the system does (usually '?').
   void RegisterIntegerOption(std::int32_t ID, std::wstring_view Name);
   void RegisterStringOption(std::int32_t ID, std::wstring_view Name);
   void SetIntegerOption(std::int32_t ID, std::int32_t Value);
@@ -145,7 +183,7 @@ class Zelmik {
   // Hotkeys and main-menu items come back as Hotkey(ID) and MenuCommand(ID).
   void RegisterHotkey(std::int32_t ID, std::wstring_view Name);
   void InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon);
-  // The path of the host's language file.
+  // The path of the host's language file; read as GetDesktopName.
   std::wstring LanguageFile();
   // True when the host runs in portable mode (its answer is exactly 1).
   bool Portable();
@@ -156,10 +194,13 @@ class Zelmik {
   // Does not change HostWnd().
   HWND GetZelmikWindow() const;
   // Decodes one message sent to the connector's window and raises its event.
-  // The subclassed window procedure calls it; you need not. Answers 0, or
-  // the handler's ReturnValue for NTF_SWITCHREQUEST. Throws std::overflow_error
-  // for a switch notification whose halves exceed 32767 and
-  // std::invalid_argument for a string option record without its last byte.
+  // The subclassed window procedure calls it; you need not. hWnd is not
+  // consulted. Answers 0, or the handler's ReturnValue for NTF_SWITCHREQUEST.
+  // Throws std::overflow_error for a switch notification with a half above
+  // 32767 and std::invalid_argument for a string option record without its
+  // last byte, in both cases before any event; it also lets through whatever
+  // an event handler throws. A WM_COPYDATA is read only when wParam is
+  // HostWnd(), and never beyond its cbData bytes.
   LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The connector's own window, to which the host sends its notifications.
   HWND hWnd() const;

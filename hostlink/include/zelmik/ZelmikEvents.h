@@ -4,12 +4,19 @@
 // by default) and pass the object to Zelmik::Create. Every event is raised
 // synchronously on the connector's thread, from inside the connector's
 // handling of the host's message: the host gets its answer only when your
-// handler has returned. A handler may call any operation of the connector,
-// Connect and Disconnect included, and may even destroy the connector (see
-// Zelmik.h, "Lifetime").
+// handler has returned, so keep handlers short. An event can also arrive
+// nested inside one of your own requests, while it waits for the host (the
+// option values that answer LoadSettings do).
 //
-// 16-bit arguments of the switch events always lie in 0..32767: a
-// notification whose halves do not fit raises nothing.
+// A handler may call any operation of the connector, Connect and Disconnect
+// included, and may even destroy the connector (see Zelmik.h, "Lifetime");
+// once it has let the connector go it receives no further event. Do not let
+// an exception leave a handler: the window procedure that delivered the
+// message stops it and answers the host 0, and you never hear of it.
+//
+// The 16-bit arguments of the switch events always lie in 0..32767: a
+// notification whose halves do not fit raises nothing. The other integers
+// are the host's 32-bit values, sign included.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +42,10 @@ class ZelmikEvents {
   // 6. The stored value of the integer option ID (after LoadSettings, or
   //    whenever the host sends it).
   virtual void IntegerOptionValue(std::int32_t /*ID*/, std::int32_t /*Value*/) {}
-  // 7. The stored value of the string option ID. Whatever the handler assigns
-  //    to Value is discarded.
+  // 7. The stored value of the string option ID, converted from the ANSI
+  //    code page: exactly the host's text, without its terminating byte.
+  //    Value is the connector's scratch copy: whatever the handler assigns to
+  //    it is discarded.
   virtual void StringOptionValue(std::int32_t /*ID*/, std::wstring& /*Value*/) {}
   // 8. NTF_SWITCHED: the host has switched from FromDesktop to ToDesktop.
   virtual void Switched(std::int16_t /*FromDesktop*/, std::int16_t /*ToDesktop*/, std::int16_t /*Flags*/,

@@ -1,0 +1,74 @@
+// The host may end the plugin while one of the plugin's own requests waits
+// for its answer: the shutdown then runs nested inside that request, and
+// whatever the interrupted handler had still to do must not happen.
+#include "PluginFixture.h"
+
+#include "zelmik/Callback.h"
+#include "zelmik/Protocol.h"
+#include "zelmik/Wire.h"
+
+namespace plugin_tests {
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct NestedCase {
+  const char* name;
+  std::function<bool(const testing_support::Request&)> interrupts;  // the request answered by a shutdown
+  std::function<void(PluginTest&)> act;
+  Names expected;  // requests from the act on
+};
+
+class NestedShutdownTest : public PluginTest {};
+
+TEST_F(NestedShutdownTest, AShutdownInsideARequestStopsTheHandlerThatMadeIt) {
+  const NestedCase cases[] = {
+      {"during LoadSettings",
+       [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_LOADSETTINGS); },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_LOAD); },
+       {"CD_REGISTEROPTION type=1 id=1 name=Desktop", "MSG_LOADSETTINGS", "MSG_DISCONNECT"}},
+      {"during a desktop name",
+       [](const testing_support::Request& r) {
+         return IsRecord(r, zelmik::CD_GETDESKTOPNAME) && zelmik::wire::ReadInt32(r.payload.data()) == 2;
+       },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_CONFIGURE); },
+       {"MSG_GETDESKTOPCOUNT", "CD_GETDESKTOPNAME 1", "CD_GETDESKTOPNAME 2", "MSG_DISCONNECT"}},
+      {"during OK's SetIntegerOption",
+       [](const testing_support::Request& r) { return IsRecord(r, zelmik::CD_SETOPTION); },
+       [](PluginTest& t) {
+         t.Notify(zelmik::NTF_CONFIGURE);
+         t.host().ClearRequests();
+         SendMessageW(t.form_->cmdOK().Handle(), BM_CLICK, 0, 0);
+       },
+       {"CD_SETOPTION id=1 value=0", "MSG_DISCONNECT"}},
+  };
+  desktops_.names = {"A", "B", "C"};
+  for (const NestedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    onRequest_ = nullptr;
+    form_.reset();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    sessions_.calls.clear();
+    Start();
+    host().ClearRequests();
+    bool fired = false;
+    onRequest_ = [this, &fired, &c](const testing_support::Request& r) {
+      if (fired || !c.interrupts(r)) return;
+      fired = true;
+      SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
+    };
+    c.act(*this);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(Describe(host().Requests()), c.expected);
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_FALSE(IsWindow(FormWindow()));
+    EXPECT_FALSE(IsWindowVisible(FormWindow()));
+    EXPECT_EQ(sessions_.RegisterCount(), 0u);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace plugin_tests
