@@ -39,30 +39,33 @@ void MessageLoop::AddForm(Form* form) { forms_.push_back(form); }
 void MessageLoop::RemoveForm(Form* form) { std::erase(forms_, form); }
 
 int MessageLoop::Run() {
-  while (RunOnce(INFINITE)) {
-  }
+  // One PeekMessage pass per wake-up: a message sent from another process
+  // (every host notification) is handled inside it, and under Wine each
+  // PeekMessage that finds nothing costs one more wineserver round trip.
+  while (DispatchWaiting()) Wait(INFINITE);
   return exitCode_;
 }
 
 bool MessageLoop::RunOnce(DWORD timeoutMs) {
   if (!DispatchWaiting()) return false;
+  Wait(timeoutMs);
+  return DispatchWaiting();
+}
 
+void MessageLoop::Wait(DWORD timeoutMs) {
   std::vector<HANDLE> handles;
   for (const Watched& w : watched_) handles.push_back(w.handle);
   const DWORD count = static_cast<DWORD>(handles.size());
   const DWORD woken = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  if (woken < WAIT_OBJECT_0 + count) {
-    const HANDLE signaled = handles[woken - WAIT_OBJECT_0];
-    auto found = std::find_if(watched_.begin(), watched_.end(),
-                              [signaled](const Watched& w) { return w.handle == signaled; });
-    if (found != watched_.end()) {
-      // One shot: a signaled object stays signaled and would wake every wait.
-      std::function<void()> onSignaled = std::move(found->onSignaled);
-      watched_.erase(found);
-      if (onSignaled) onSignaled();
-    }
-  }
-  return DispatchWaiting();
+  if (woken >= WAIT_OBJECT_0 + count) return;
+  const HANDLE signaled = handles[woken - WAIT_OBJECT_0];
+  auto found = std::find_if(watched_.begin(), watched_.end(),
+                            [signaled](const Watched& w) { return w.handle == signaled; });
+  if (found == watched_.end()) return;
+  // One shot: a signaled object stays signaled and would wake every wait.
+  std::function<void()> onSignaled = std::move(found->onSignaled);
+  watched_.erase(found);
+  if (onSignaled) onSignaled();
 }
 
 bool MessageLoop::DispatchWaiting() {

@@ -64,6 +64,9 @@ class MessageLoop {
     std::function<void()> onSignaled;
   };
   void Unwatch(HANDLE handle);
+  // Waits for a message or a watched object, and runs the watch of an object
+  // that was signaled.
+  void Wait(DWORD timeoutMs);
   // False when WM_QUIT was taken.
   bool DispatchWaiting();
   bool TranslateForForms(MSG& msg);

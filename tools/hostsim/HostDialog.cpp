@@ -43,16 +43,26 @@ HWND FindChild(HWND parent, const char* className, const char* text) {
   return search.found;
 }
 
+// The list's entries, read as UTF-16 (the list may be a Unicode window, and
+// the ANSI form of these messages does not always survive the trip between
+// processes) and printed in the ANSI code page.
 std::string ListEntries(HWND combo) {
   std::string out;
-  LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count && i < 64; ++i) {
-    LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::string text(length > 0 && length < 1024 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
-    if (length > 0 && length < 1024) SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::string(text.c_str()).size());
+    LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(length > 0 && length < 1024 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
+    if (length > 0 && length < 1024)
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::wstring(text.c_str()).size());
+    std::string ansi;
+    if (!text.empty()) {
+      int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+      ansi.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+      if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
+    }
     if (i) out += ',';
-    out += Quote(text);
+    out += Quote(ansi);
   }
   return out;
 }

@@ -65,7 +65,10 @@ BOOL CALLBACK CheckTopLevel(HWND window, LPARAM context) {
 
 }  // namespace
 
-LRESULT HostWindow::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what) {
+LRESULT HostWindow::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
+                           const std::string& raw) {
+  // Raw bytes come first, as they do for requests: the decoded line follows.
+  if (options_.verbose && !raw.empty()) transcript_.Raw(raw);
   transcript_.Sent(what);
   if (!IsWindow(plugin.window)) {
     transcript_.Answer(what + " -> 0 (the plugin's window is gone)");
@@ -79,8 +82,9 @@ LRESULT HostWindow::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM l
 LRESULT HostWindow::SendOptionValue(Plugin& plugin, const wire::Bytes& record, const std::string& what) {
   COPYDATASTRUCT data{zelmik::CD_OPTIONVALUE, static_cast<DWORD>(record.size()),
                       const_cast<std::uint8_t*>(record.data())};
-  if (options_.verbose && !record.empty()) transcript_.Raw("cbData=" + std::to_string(record.size()) + " bytes=" + HexBytes(record));
-  return Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd_), reinterpret_cast<LPARAM>(&data), what);
+  return Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd_), reinterpret_cast<LPARAM>(&data), what,
+                "dwData=" + std::to_string(zelmik::CD_OPTIONVALUE) + " cbData=" + std::to_string(record.size()) +
+                    " bytes=" + HexBytes(record));
 }
 
 void HostWindow::SendStoredOptions(std::int32_t pluginNumber) {
@@ -109,14 +113,7 @@ bool HostWindow::Execute(const Command& command) {
   if (verb == "session") return ExecuteSession(command, static_cast<std::uint32_t>(Arg(command, 0)));
   if (verb.rfind("dialog-", 0) == 0) return ExecuteDialog(command);
   if (verb == "desktops") {
-    desktops_.clear();
-    const std::string& list = command.args[0];
-    for (std::size_t start = 0; !list.empty();) {
-      std::size_t comma = list.find(',', start);
-      desktops_.push_back(list.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    desktops_ = SplitNames(command.args[0]);
     transcript_.Note("desktops now " + std::to_string(desktops_.size()));
     return true;
   }
@@ -138,7 +135,8 @@ bool HostWindow::ExecuteNotification(const Command& command, Plugin& plugin) {
   const std::string& verb = command.verb;
   const std::string who = " plugin=" + std::to_string(plugin.number);
   auto plain = [&](UINT message, const char* name, WPARAM wParam, LPARAM lParam, const std::string& details) {
-    Notify(plugin, message, wParam, lParam, name + who + details);
+    Notify(plugin, message, wParam, lParam, name + who + details,
+           "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
     return true;
   };
   if (verb == "load") return plain(zelmik::NTF_LOAD, "NTF_LOAD", 0, 0, "");

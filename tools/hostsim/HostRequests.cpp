@@ -228,6 +228,10 @@ LRESULT HostWindow::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   }
   plugin.replyBlock = name;
   transcript_.Request(line);
+  // A host may load a plugin as soon as it has announced itself: the load
+  // then runs inside the plugin's registration.
+  if (options_.loadOnAnnounce)
+    Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin), "wParam=0x00000000 lParam=0x00000000");
   return 0;
 }
 

@@ -42,6 +42,8 @@ HostWindow::~HostWindow() {
 std::optional<bool> HostWindow::RunCommand(const Command& command, DWORD limitMs) {
   auto work = std::make_shared<Work>();
   work->command = command;
+  // The window thread deletes this copy when it takes the message; a message
+  // that times out before it is taken costs these few bytes, nothing worse.
   auto* handed = new std::shared_ptr<Work>(work);
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutA(hWnd_, kRunCommand, 0, reinterpret_cast<LPARAM>(handed), SMTO_NORMAL, limitMs, &result))

@@ -75,7 +75,9 @@ class HostWindow {
   void RawRecord(const COPYDATASTRUCT& record);
 
   // What the host sends (HostNotifications.cpp).
-  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what);
+  // Prints `what` (and, with --verbose, `raw`), sends, and prints the answer.
+  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
+                 const std::string& raw = {});
   LRESULT SendOptionValue(Plugin& plugin, const zelmik::wire::Bytes& record, const std::string& what);
   void SendStoredOptions(std::int32_t pluginNumber);
   bool Execute(const Command& command);

@@ -21,7 +21,8 @@ std::string QuoteArgument(const std::string& arg) {
     out += c;
   }
   out.append(backslashes * 2, '\\');
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 }  // namespace
@@ -29,7 +30,10 @@ std::string QuoteArgument(const std::string& arg) {
 std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<std::string>& args) {
   std::string program = DosPath(path);
   std::string commandLine = QuoteArgument(program);
-  for (const auto& arg : args) commandLine += " " + QuoteArgument(arg);
+  for (const auto& arg : args) {
+    commandLine += ' ';
+    commandLine += QuoteArgument(arg);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   std::string desktop = desktop_;
@@ -53,19 +57,21 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
 bool Launcher::WaitExit(DWORD limitMs) {
   HANDLE process = nullptr;
   DWORD id = 0;
+  std::size_t index = 0;
   {
     std::lock_guard lock(mutex_);
     if (processes_.empty()) return false;
-    process = processes_.back().handle.Get();
-    id = processes_.back().id;
+    index = processes_.size() - 1;
+    process = processes_[index].handle.Get();
+    id = processes_[index].id;
   }
   // The handle stays open: processes are never removed from the list.
   if (WaitForSingleObject(process, limitMs) != WAIT_OBJECT_0) return false;
   DWORD code = 0;
   GetExitCodeProcess(process, &code);
   std::lock_guard lock(mutex_);
-  if (!processes_.back().exitReported) {
-    processes_.back().exitReported = true;
+  if (!processes_[index].exitReported) {
+    processes_[index].exitReported = true;
     transcript_.Note("process=" + std::to_string(id) + " exited code=" + std::to_string(code));
   }
   return true;

@@ -5,8 +5,6 @@
 #include "Script.h"
 
 namespace hostsim {
-namespace {
-
 std::vector<std::string> SplitNames(const std::string& list) {
   std::vector<std::string> names;
   if (list.empty()) return names;
@@ -19,12 +17,11 @@ std::vector<std::string> SplitNames(const std::string& list) {
   }
 }
 
-}  // namespace
-
 const char* Usage() {
   return "usage: zelmik-hostsim [--settings FILE] [--desktops \"One,Two,...\"] [--current N]\n"
          "                      [--verbose] [--timeout MS] [--script FILE] [--strict] [--isolated]\n"
          "                      [--first-plugin N] [--refuse 0|-1] [--settings-reply nested|after]\n"
+         "                      [--load-on-announce]\n"
          "                      [--language FILE] [--portable] [--window-class NAME]\n"
          "                      [--form-title TITLE] [--plugin PATH [-- ARGS...]]\n";
 }
@@ -68,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.strict = true;
     } else if (arg == "--isolated") {
       options.isolated = true;
+    } else if (arg == "--load-on-announce") {
+      options.loadOnAnnounce = true;
     } else if (arg == "--portable") {
       options.portable = true;
     } else if (arg == "--timeout") {

@@ -26,10 +26,13 @@ struct Options {
   std::string formTitle = "Resumora - Zelmik";
   bool strict = false;  // a malformed request fails the run
   bool isolated = false;  // host window and plugins on a desktop of their own
+  bool loadOnAnnounce = false;  // NTF_LOAD from inside CD_SHAREDMEMORY, before the plugin's Connect returns
 };
 
 // Fills `options`; on bad usage returns false with `error` set.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* Usage();
+// "One,,Three" -> {"One", "", "Three"}; "" -> no names at all.
+std::vector<std::string> SplitNames(const std::string& list);
 
 }  // namespace hostsim

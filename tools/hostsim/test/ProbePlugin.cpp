@@ -1,4 +1,4 @@
-// hostsim-probe.exe: a plugin built on the host link that makes the host's
+// hostsim-probe.exe [NAME]: a plugin built on the host link that makes the host's
 // answers visible in the simulator's transcript. Every answer it receives it
 // sends back as an option value, so a script can expect it:
 //   Load                     registers integer option 1 "Probe", asks for its settings
@@ -7,8 +7,11 @@
 //   Hotkey 1                 each desktop's name as id=100+d, the language file as id=200,
 //                            the current desktop as 300, the count as 301, portable as 302
 //   Hotkey 2                 malformed requests, straight to the host window
+//   Hotkey 3                 never answers: hangs in the handler
 //   SwitchRequest            answers with From * 100 + To
 //   Shutdown                 ends the process
+// NAME (default "Probe") is also the name of its reply block, a named object
+// that every run in the session shares: parallel tests give different names.
 #include <windows.h>
 
 #include <cstdint>
@@ -23,9 +26,9 @@ namespace {
 
 class Probe : public zelmik::ZelmikEvents {
  public:
-  bool Start() {
+  bool Start(const std::wstring& name) {
     connector_ = zelmik::Zelmik::Create(this);
-    return connector_->Connect(L"Probe");
+    return connector_->Connect(name);
   }
 
   void Load() override {
@@ -45,6 +48,7 @@ class Probe : public zelmik::ZelmikEvents {
   void Hotkey(std::int32_t ID) override {
     if (ID == 1) ReportAnswers();
     if (ID == 2) SendMalformed();
+    if (ID == 3) Sleep(INFINITE);
   }
 
  private:
@@ -94,9 +98,10 @@ class Probe : public zelmik::ZelmikEvents {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   Probe probe;
-  if (!probe.Start()) return 3;
+  std::string name = argc > 1 ? argv[1] : "Probe";
+  if (!probe.Start(std::wstring(name.begin(), name.end()))) return 3;
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
   return 0;

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The plugin at work, from a fresh Debian 12 machine: installs what is
+# missing, builds, and runs build/bin/Resumora.exe headless under Wine against
+# the host simulator in a short scripted session, printing the simulator's
+# transcript (one line per request the plugin makes; "> " what the host
+# sends, "< " the plugin's answer, "# " notes).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+"$root/scripts/install-deps.sh"
+log=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$log" "$work"' EXIT
+if ! { cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" &&
+       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "demo: the build failed" >&2
+  exit 1
+fi
+
+export WINEPREFIX=$build/wineprefix
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+# A wineserver of our own for the run, unless one already serves this prefix
+# (a test run, say): that one is left alone at the end.
+if WINEDEBUG=-all wineserver -p 2>/dev/null; then
+  trap 'rm -rf "$log" "$work"; WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+fi
+# Wine's own services start now, so that they do not hold the demo's output open.
+WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+# The host's option store, as an earlier session left it: desktop 2 chosen.
+cat >"$work/settings.ini" <<'INI'
+[Resumora]
+1.name=Desktop
+1.type=integer
+1.value=2
+INI
+
+cat >"$work/demo.hsim" <<'SCRIPT'
+echo --- the host starts the plugin; it registers and announces its reply block
+wait-for CD_SHAREDMEMORY plugin=1
+echo --- the host loads it: option 1 "Desktop" is registered and the stored value arrives
+load
+wait-for "< NTF_LOAD plugin=1 -> 0"
+echo --- the user locks the computer and unlocks it: the plugin switches to desktop 2
+lock
+unlock
+expect MSG_SWITCHDESKTOP plugin=1 desktop=2 flags=0
+echo --- the user opens the plugin's settings from the host and picks "Music", desktop 3
+configure
+wait-for "< NTF_CONFIGURE plugin=1 -> 0"
+dialog-show
+dialog-select 3
+dialog-ok
+expect CD_SETOPTION plugin=1 id=1 integer=3
+expect MSG_SAVESETTINGS plugin=1
+echo --- the next unlock goes to desktop 3
+lock
+unlock
+expect MSG_SWITCHDESKTOP plugin=1 desktop=3 flags=0
+echo --- the host shuts the plugin down; it leaves and its process ends
+shutdown
+expect MSG_DISCONNECT plugin=1 flags=0
+wait-exit
+SCRIPT
+
+"$root/scripts/wine-run.sh" --prefix "$WINEPREFIX" "$build/bin/zelmik-hostsim.exe" --isolated \
+  --desktops "Work,Mail,Music,Games" --settings "$work/settings.ini" --script "$work/demo.hsim" \
+  --plugin "$build/bin/Resumora.exe"
+echo "demo: the session ran as expected; the host's settings file now holds:"
+cat "$work/settings.ini"
