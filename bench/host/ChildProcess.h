@@ -26,9 +26,4 @@ class ChildProcess {
   PROCESS_INFORMATION info_{};
 };
 
-// The size of a file in bytes, or -1.
-long long FileSize(const std::string& path);
-// The DLLs that a PE image imports; empty when it cannot be read.
-std::string ImportedDlls(const std::string& path);
-
 }  // namespace bench

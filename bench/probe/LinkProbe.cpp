@@ -3,8 +3,10 @@
 // the plugin's forms layer. Placed between the baseline and the plugin it
 // tells which of the two a difference comes from.
 //
-// Usage: LinkProbe.exe [NAME]   (default "LinkProbe"); windows are titled as
-// the baseline's are.
+// Usage: LinkProbe.exe [NAME] [waitloop]   (default "LinkProbe"); windows are
+// titled as the baseline's are. With "waitloop" the message loop also waits
+// on the host's process in MsgWaitForMultipleObjectsEx, as a plugin that
+// watches for the host's death does, instead of sleeping in GetMessage.
 #include <windows.h>
 #include <wtsapi32.h>
 
@@ -96,15 +98,49 @@ class Probe : public zelmik::ZelmikEvents {
 
 std::string NameFromCommandLine(int argc, char** argv) { return argc > 1 ? argv[1] : "LinkProbe"; }
 
-}  // namespace
+bool HasWord(int argc, char** argv, const std::string& word) {
+  for (int i = 1; i < argc; ++i)
+    if (word == argv[i]) return true;
+  return false;
+}
 
-int main(int argc, char** argv) {
-  Probe probe(NameFromCommandLine(argc, argv));
-  if (!probe.Start()) return 1;
+void RunGetMessageLoop() {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+}
+
+void RunWaitLoop() {
+  DWORD hostProcessId = 0;
+  GetWindowThreadProcessId(FindWindowA("ThunderRT6FormDC", "Zelmik - Main Menu"), &hostProcessId);
+  HANDLE host = OpenProcess(SYNCHRONIZE, FALSE, hostProcessId);
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        if (host) CloseHandle(host);
+        return;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    DWORD woke = MsgWaitForMultipleObjectsEx(host ? 1 : 0, host ? &host : nullptr, INFINITE, QS_ALLINPUT,
+                                             MWMO_INPUTAVAILABLE);
+    if (host && woke == WAIT_OBJECT_0) {
+      CloseHandle(host);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Probe probe(NameFromCommandLine(argc, argv));
+  if (!probe.Start()) return 1;
+  if (HasWord(argc, argv, "waitloop")) RunWaitLoop();
+  else RunGetMessageLoop();
   return 0;
 }

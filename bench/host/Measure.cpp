@@ -1,0 +1,166 @@
+#include "Measure.h"
+
+#include <utility>
+
+#include "Clock.h"
+#include "zelmik/Protocol.h"
+
+namespace bench {
+namespace {
+
+constexpr UINT kSessionChange = 0x2B1;
+constexpr WPARAM kSessionUnlock = 8;
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kSendTimeoutMs = 10000;
+// The task is not registered: it borrows this number for its request.
+constexpr std::int32_t kTaskPluginNumber = 9;
+
+void MeasureUnlock(Side& side, bool keep) {
+  PluginRecord& r = *side.record;
+  int before = r.switches;
+  std::int64_t sentAt = Now();
+  DWORD_PTR answer = 0;
+  BOOL answered = SendMessageTimeoutA(side.form, kSessionChange, kSessionUnlock, 0, SMTO_NORMAL, kSendTimeoutMs, &answer);
+  std::int64_t returnedAt = Now();
+  if (!answered || r.switches != before + 1) {
+    Fault(side, "an unlock did not bring exactly one MSG_SWITCHDESKTOP");
+    return;
+  }
+  if (r.switchWParam != static_cast<WPARAM>(side.id) << 16 || r.switchLParam != kUnlockDesktop)
+    Fault(side, "MSG_SWITCHDESKTOP with wrong values");
+  if (answer != 0) Fault(side, "WM_WTSSESSION_CHANGE not answered 0");
+  if (!keep) return;
+  side.unlockArrivalUs.push_back(TicksToMicroseconds(r.switchAt - sentAt));
+  side.unlockRoundTripUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
+}
+
+void MeasureNotification(BenchHost& host, Side& side, bool keep) {
+  // NTF_SWITCHED from desktop 2 to 3, flags 0, trigger 1: halves that fit.
+  WPARAM wParam = 1u << 16;
+  LPARAM lParam = 2 | (3 << 16);
+  std::int64_t sentAt = Now();
+  bool answered = host.Notify(*side.record, zelmik::NTF_SWITCHED, wParam, lParam);
+  std::int64_t returnedAt = Now();
+  if (!answered) {
+    Fault(side, "NTF_SWITCHED not answered");
+    return;
+  }
+  if (keep) side.notifyUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
+}
+
+}  // namespace
+
+std::string NextMarker() {
+  static int counter = 0;
+  return "zelmik-bench-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+}
+
+// Starts the side's program and runs the host until it has announced its
+// reply block; returns the time that took, or a negative value.
+double Launch(BenchHost& host, Side& side, const std::string& marker) {
+  side.record = &host.Expect(side.name, side.id);
+  std::string args = side.args.empty() ? marker : side.args + " " + marker;
+  std::int64_t startedAt = Now();
+  if (!side.process.Start(side.exe, args)) {
+    Fault(side, "CreateProcess failed for " + side.exe);
+    return -1;
+  }
+  PluginRecord* record = side.record;
+  if (!PumpUntil([record] { return record->sharedMemory; }, kStartTimeoutMs, side.process.Handle())) {
+    Fault(side, record->connector ? "registered but announced no reply block" : "never registered");
+    return -1;
+  }
+  return TicksToMicroseconds(record->sharedMemoryAt - startedAt) / 1000.0;
+}
+
+// Sends NTF_LOAD and checks what the plugin registered in it.
+bool Load(BenchHost& host, Side& side) {
+  if (!host.Notify(*side.record, zelmik::NTF_LOAD)) {
+    Fault(side, "NTF_LOAD not answered");
+    return false;
+  }
+  const PluginRecord& r = *side.record;
+  if (!r.optionRegistered) Fault(side, "option 1 \"Desktop\" not registered on load");
+  if (r.loadSettings < 1) Fault(side, "no MSG_LOADSETTINGS on load");
+  if (!r.exceptionWindow || r.exceptionType != 4) Fault(side, "no switching exception of type 4 on load");
+  for (const auto& f : r.faults) Fault(side, f);
+  std::string title = side.name + " - Zelmik";
+  side.form = FindWindowA(nullptr, title.c_str());
+  DWORD owner = 0;
+  if (side.form) GetWindowThreadProcessId(side.form, &owner);
+  if (!side.form || owner != GetProcessId(side.process.Handle())) {
+    Fault(side, "no form window \"" + title + "\" in its process");
+    side.form = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void Shutdown(BenchHost& host, Side& side) {
+  if (!side.record || !side.process.Running()) return;
+  if (!host.Notify(*side.record, zelmik::NTF_SHUTDOWN)) Fault(side, "NTF_SHUTDOWN not answered");
+  HANDLE process = side.process.Handle();
+  if (!PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process))
+    Fault(side, "did not exit after NTF_SHUTDOWN");
+  if (!side.record->disconnected) Fault(side, "exited without MSG_DISCONNECT");
+  side.process.Close();
+}
+
+void MeasureStartups(BenchHost& host, Side& a, Side& b, int pairs) {
+  // A program that fails once fails every time: stop rather than wait out
+  // every time limit.
+  for (int i = 0; i < pairs && a.faults.empty() && b.faults.empty(); ++i) {
+    Side* order[2] = {&a, &b};
+    if (i % 2) std::swap(order[0], order[1]);
+    for (Side* side : order) {
+      double ms = Launch(host, *side, NextMarker());
+      if (ms >= 0 && Load(host, *side)) side->startupMs.push_back(ms);
+      Shutdown(host, *side);
+    }
+  }
+}
+
+void MeasureMessages(BenchHost& host, Side& a, Side& b, int iterations, int block) {
+  int blocks = (iterations + block - 1) / block;
+  constexpr int kWarmUpBlocks = 2;
+  for (int k = 0; k < blocks + kWarmUpBlocks && a.faults.empty() && b.faults.empty(); ++k) {
+    bool keep = k >= kWarmUpBlocks;
+    Side* order[2] = {&a, &b};
+    if (k % 2) std::swap(order[0], order[1]);
+    for (Side* side : order)
+      for (int i = 0; i < block; ++i) MeasureUnlock(*side, keep);
+    for (Side* side : order)
+      for (int i = 0; i < block; ++i) MeasureNotification(host, *side, keep);
+  }
+}
+
+std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int runs, std::string& fault) {
+  std::vector<double> ms;
+  PluginRecord& r = host.Expect("(scheduled task)", kTaskPluginNumber);
+  for (int i = 0; i < runs; ++i) {
+    ChildProcess task;
+    int before = r.switches;
+    std::int64_t startedAt = Now();
+    if (!task.Start(exe, std::to_string(kUnlockDesktop) + " " + std::to_string(kTaskPluginNumber))) {
+      fault = "CreateProcess failed for " + exe;
+      return ms;
+    }
+    HANDLE process = task.Handle();
+    if (!PumpUntil([&] { return r.switches > before; }, kStartTimeoutMs, process)) {
+      fault = "the task program sent no MSG_SWITCHDESKTOP";
+      return ms;
+    }
+    ms.push_back(TicksToMicroseconds(r.switchAt - startedAt) / 1000.0);
+    PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process);
+  }
+  return ms;
+}
+
+void FindLinuxPid(Side& side, const std::string& marker) {
+  auto pids = LinuxPidsWithMarker(marker);
+  if (pids.size() == 1) side.linuxPid = pids[0];
+  else Fault(side, "found " + std::to_string(pids.size()) + " Linux processes for it, not one");
+}
+
+}  // namespace bench

@@ -1,0 +1,47 @@
+// The measurements, each on the host's thread: the host answers the programs
+// while they run, from the message pumping inside these calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "BenchHost.h"
+#include "LinuxProc.h"
+#include "Side.h"
+
+namespace bench {
+
+// The desktop that the host holds as every plugin's option 1.
+inline constexpr std::int32_t kUnlockDesktop = 3;
+
+// A command-line argument unique to one start, by which its Linux process is
+// found.
+std::string NextMarker();
+
+// Starts the side's program and runs the host until it has announced its
+// reply block; returns the milliseconds that took, or a negative value.
+double Launch(BenchHost& host, Side& side, const std::string& marker);
+// Sends NTF_LOAD and checks what the plugin registered in it; finds the form.
+bool Load(BenchHost& host, Side& side);
+// Sends NTF_SHUTDOWN and waits for MSG_DISCONNECT and the process's end.
+void Shutdown(BenchHost& host, Side& side);
+
+// `pairs` starts of each, alternating which goes first.
+void MeasureStartups(BenchHost& host, Side& a, Side& b, int pairs);
+// Unlocks and notifications to both resident programs, in blocks of `block`
+// whose order alternates, after two warm-up blocks.
+void MeasureMessages(BenchHost& host, Side& a, Side& b, int iterations, int block);
+// Starts of the scheduled-task program until its request arrives, in ms.
+std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int runs, std::string& fault);
+
+// What the Linux side saw of a program across the idle span.
+struct Idle {
+  LinuxSample before, after;
+  bool Ok() const { return before.ok && after.ok; }
+  long long Ticks() const { return static_cast<long long>(after.cpuTicks - before.cpuTicks); }
+  long long Switches() const { return static_cast<long long>(after.contextSwitches - before.contextSwitches); }
+};
+
+void FindLinuxPid(Side& side, const std::string& marker);
+
+}  // namespace bench
