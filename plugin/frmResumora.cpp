@@ -44,7 +44,7 @@ void frmResumora::WatchHostProcess() {
   DWORD processId = 0;
   GetWindowThreadProcessId(zelmik_->HostWnd(), &processId);
   if (processId == 0) return;
-  forms::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+  zelmik::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
   hostProcess_ = loop_.WatchHandle(std::move(process), [this] { Unload(); });
 }
 
@@ -67,7 +67,7 @@ void frmResumora::RegisterSessionNotifications() {
   // event once they take registrations. Any other failure only means that no
   // unlock is reported.
   if (error != RPC_S_INVALID_BINDING) return;
-  forms::UniqueHandle ready(OpenEventA(SYNCHRONIZE, FALSE, kSessionServicesReadyEvent));
+  zelmik::UniqueHandle ready(OpenEventA(SYNCHRONIZE, FALSE, kSessionServicesReadyEvent));
   sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "zelmik/Handles.h"
+
 namespace zelmik {
 
 class ReplyBlock {
@@ -14,18 +16,18 @@ class ReplyBlock {
   // Creates the block under `ansiName`, or opens the existing mapping of that
   // name, and maps it whole. Whether the view could be made is IsMapped().
   explicit ReplyBlock(const std::string& ansiName);
-  ~ReplyBlock();
   ReplyBlock(const ReplyBlock&) = delete;
   ReplyBlock& operator=(const ReplyBlock&) = delete;
 
-  bool IsMapped() const { return view_ != nullptr; }
+  bool IsMapped() const { return view_.Get() != nullptr; }
   // The block's bytes: at most the protocol's 1024, and fewer when a mapping
   // of this name that someone else created is smaller than that.
   std::span<const unsigned char> Bytes() const;
 
  private:
-  HANDLE mapping_ = nullptr;
-  void* view_ = nullptr;
+  // In this order: the view goes before the mapping it belongs to.
+  UniqueHandle mapping_;
+  MappedView view_;
   std::size_t size_ = 0;
 };
 

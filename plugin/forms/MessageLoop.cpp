@@ -24,7 +24,7 @@ void MessageLoop::Watch::Reset() {
   handle_.Reset();
 }
 
-MessageLoop::Watch MessageLoop::WatchHandle(UniqueHandle handle, std::function<void()> onSignaled) {
+MessageLoop::Watch MessageLoop::WatchHandle(zelmik::UniqueHandle handle, std::function<void()> onSignaled) {
   if (!handle) return {};
   watched_.push_back({handle.Get(), std::move(onSignaled)});
   return Watch(this, std::move(handle));

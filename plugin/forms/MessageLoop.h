@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "forms/UniqueHandle.h"
+#include "zelmik/Handles.h"
 
 namespace forms {
 
@@ -33,9 +33,9 @@ class MessageLoop {
 
    private:
     friend class MessageLoop;
-    Watch(MessageLoop* loop, UniqueHandle handle) : loop_(loop), handle_(std::move(handle)) {}
+    Watch(MessageLoop* loop, zelmik::UniqueHandle handle) : loop_(loop), handle_(std::move(handle)) {}
     MessageLoop* loop_ = nullptr;
-    UniqueHandle handle_;
+    zelmik::UniqueHandle handle_;
   };
 
   MessageLoop() = default;
@@ -44,7 +44,7 @@ class MessageLoop {
 
   // Calls `onSignaled` once, from the loop, when the object is signaled. The
   // handle is closed when the returned Watch goes.
-  Watch WatchHandle(UniqueHandle handle, std::function<void()> onSignaled);
+  Watch WatchHandle(zelmik::UniqueHandle handle, std::function<void()> onSignaled);
 
   // Runs until WM_QUIT; returns its exit code.
   int Run();

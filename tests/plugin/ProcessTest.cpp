@@ -6,12 +6,12 @@
 #include <string>
 
 #include "FakeHost.h"
-#include "forms/UniqueHandle.h"
+#include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
 namespace {
 
-using forms::UniqueHandle;
+using zelmik::UniqueHandle;
 using testing_support::Request;
 
 std::string BinaryDir() {

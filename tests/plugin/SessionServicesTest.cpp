@@ -5,7 +5,7 @@
 
 #include <wtsapi32.h>
 
-#include "forms/UniqueHandle.h"
+#include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {
@@ -14,14 +14,14 @@ namespace {
 constexpr char kReadyEvent[] = "Global\\TermSrvReadyEvent";
 
 // The session services' ready event, not set yet, for the test's duration.
-forms::UniqueHandle MakeReadyEvent() {
-  forms::UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, kReadyEvent));
+zelmik::UniqueHandle MakeReadyEvent() {
+  zelmik::UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, kReadyEvent));
   if (event) ResetEvent(event.Get());
   return event;
 }
 
 TEST_F(PluginTest, RegistersForSessionNotificationsOnceTheSessionServicesAreReady) {
-  forms::UniqueHandle ready = MakeReadyEvent();
+  zelmik::UniqueHandle ready = MakeReadyEvent();
   ASSERT_TRUE(ready);
   sessions_.stagedErrors = {RPC_S_INVALID_BINDING};
   StartAndLoad();
@@ -41,7 +41,7 @@ TEST_F(PluginTest, RegistersForSessionNotificationsOnceTheSessionServicesAreRead
 }
 
 TEST_F(PluginTest, OtherRegistrationFailuresAreOnlyIgnored) {
-  forms::UniqueHandle ready = MakeReadyEvent();
+  zelmik::UniqueHandle ready = MakeReadyEvent();
   sessions_.stagedErrors = {ERROR_ACCESS_DENIED};
   Start();
   const std::size_t watching = loop_.WatchCount();
@@ -65,7 +65,7 @@ TEST_F(PluginTest, WithoutTheReadyEventThePluginRunsOnUnregistered) {
 }
 
 TEST_F(PluginTest, ASecondLoadOrAShutdownWhileWaitingDropsTheWait) {
-  forms::UniqueHandle ready = MakeReadyEvent();
+  zelmik::UniqueHandle ready = MakeReadyEvent();
   sessions_.stagedErrors = {RPC_S_INVALID_BINDING, RPC_S_INVALID_BINDING};
   Start();
   const std::size_t watching = loop_.WatchCount();

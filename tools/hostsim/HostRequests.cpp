@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Format.h"
-#include "Handle.h"
+#include "zelmik/Handles.h"
 #include "HostWindow.h"
 #include "zelmik/Protocol.h"
 
@@ -357,12 +357,12 @@ LRESULT HostWindow::WriteTextAnswer(Plugin& plugin, const std::string& line, con
     transcript_.Problem(line + " -> 0: no room for even the terminating byte");
     return 0;
   }
-  UniqueHandle mapping(OpenFileMappingA(FILE_MAP_WRITE, FALSE, plugin.replyBlock->c_str()));
+  zelmik::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_WRITE, FALSE, plugin.replyBlock->c_str()));
   if (!mapping) {
     transcript_.Problem(line + " -> 0: cannot open the reply block " + Quote(*plugin.replyBlock));
     return 0;
   }
-  MappedView view(mapping.Get(), FILE_MAP_WRITE);
+  zelmik::MappedView view(mapping.Get(), FILE_MAP_WRITE);
   MEMORY_BASIC_INFORMATION region{};
   if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region)) {
     transcript_.Problem(line + " -> 0: cannot map the reply block " + Quote(*plugin.replyBlock));

@@ -48,7 +48,7 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   CloseHandle(info.hThread);
   {
     std::lock_guard lock(mutex_);
-    processes_.push_back({UniqueHandle(info.hProcess), info.dwProcessId, program, false});
+    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false});
   }
   transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId));
   return info.dwProcessId;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Handle.h"
+#include "zelmik/Handles.h"
 #include "Transcript.h"
 
 namespace hostsim {
@@ -36,7 +36,7 @@ class Launcher {
 
  private:
   struct Process {
-    UniqueHandle handle;
+    zelmik::UniqueHandle handle;
     DWORD id = 0;
     std::string path;
     bool exitReported = false;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "Handle.h"
+#include "zelmik/Handles.h"
 
 namespace hostsim {
 
@@ -21,7 +21,7 @@ std::string DosPath(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
   content.clear();
   char buffer[4096];
@@ -33,7 +33,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 bool WriteWholeFile(const std::string& path, const std::string& content) {
   std::string temporary = path + ".tmp";
   {
-    UniqueHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    zelmik::UniqueHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!file) return false;
     DWORD written = 0;
     if (!WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
