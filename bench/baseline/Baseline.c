@@ -110,12 +110,15 @@ static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
-static int HasWord(const char* text, const char* word) {
+/* Whether `word` stands on the command line as a word of its own after the
+ * first character (the program's name never matches). */
+static int HasWord(const char* line, const char* word) {
   const char* t;
   const char* w;
-  for (; *text; ++text) {
-    if (text[-1] != ' ') continue;
-    for (t = text, w = word; *w && *t == *w; ++t, ++w) {}
+  if (!*line) return 0;
+  for (++line; *line; ++line) {
+    if (line[-1] != ' ') continue;
+    for (t = line, w = word; *w && *t == *w; ++t, ++w) {}
     if (!*w && (*t == ' ' || !*t)) return 1;
   }
   return 0;
@@ -198,7 +201,7 @@ void BaselineMain(void) {
   g.form = CreateWindowExA(0, kFormClass, g.formTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
                            295, 116, 0, 0, instance, 0);
   g.connector = CreateWindowExA(0, kConnectorClass, "", WS_CHILD, 0, 0, 0, 0, g.form, 0, instance, 0);
-  if (HasWord(GetCommandLineA() + 1, "dialog")) BuildDialog(instance);
+  if (HasWord(GetCommandLineA(), "dialog")) BuildDialog(instance);
   if (Connect()) {
     while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
     Disconnect();
