@@ -23,12 +23,16 @@ namespace {
 constexpr UINT WM_WTSSESSION_CHANGE_ = 0x2B1;
 constexpr WPARAM WTS_SESSION_UNLOCK_ = 8;
 
-// Process handles opened by pid, for a plugin that a child host started.
+// A plugin that a child host started, opened by pid. Should it outlive the
+// test it is ended, or it would keep the test's output open.
 class OpenedProcess {
  public:
-  explicit OpenedProcess(DWORD pid) : handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {}
+  explicit OpenedProcess(DWORD pid)
+      : handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid)) {}
   ~OpenedProcess() {
-    if (handle_) CloseHandle(handle_);
+    if (!handle_) return;
+    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) TerminateProcess(handle_, 99);
+    CloseHandle(handle_);
   }
   OpenedProcess(const OpenedProcess&) = delete;
   OpenedProcess& operator=(const OpenedProcess&) = delete;
