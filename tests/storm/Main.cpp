@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s PATH-OF-Resumora.exe [gtest flags]\n", argv[0]);
     return 2;
   }
-  harness::SetPluginPath(argv[1]);
+  harness::SetArguments(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -14,21 +14,30 @@ namespace {
 
 constexpr char kHostMarker[] = "--test-host=";
 
-std::string& PluginPathStorage() {
-  static std::string path;
-  return path;
+std::vector<std::string>& ArgumentStorage() {
+  static std::vector<std::string> arguments;
+  return arguments;
 }
 
 }  // namespace
 
-const std::string& PluginPath() { return PluginPathStorage(); }
-void SetPluginPath(std::string path) {
-  // CTest hands over the build's Linux path; Wine sees the Linux root as Z:.
-  if (!path.empty() && path[0] == '/') {
-    for (auto& c : path) c = c == '/' ? '\\' : c;
-    path = "Z:" + path;
+void SetArguments(int argc, char** argv) {
+  auto& arguments = ArgumentStorage();
+  for (int i = 1; i < argc; ++i) {
+    std::string path = argv[i];
+    // CTest hands over the build's Linux paths; Wine sees the Linux root as Z:.
+    if (!path.empty() && path[0] == '/') {
+      for (auto& c : path) c = c == '/' ? '\\' : c;
+      path = "Z:" + path;
+    }
+    arguments.push_back(std::move(path));
   }
-  PluginPathStorage() = std::move(path);
+}
+
+const std::string& Argument(std::size_t index) {
+  static const std::string none;
+  const auto& arguments = ArgumentStorage();
+  return index < arguments.size() ? arguments[index] : none;
 }
 
 // ---- ChildProcess ----------------------------------------------------------
@@ -159,8 +168,10 @@ std::string ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
+std::string HostMarker() { return kHostMarker + std::to_string(GetCurrentProcessId()); }
+
 int LinuxPidOfPlugin() {
-  const std::string marker = std::string(kHostMarker) + std::to_string(GetCurrentProcessId());
+  const std::string marker = HostMarker();
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -175,6 +186,22 @@ int LinuxPidOfPlugin() {
   } while (!found && FindNextFileA(search, &entry));
   FindClose(search);
   return found;
+}
+
+std::uint64_t CpuTicks(int linuxPid) {
+  if (linuxPid <= 0) return 0;
+  const std::string stat = ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\stat");
+  // Fields after the command name in parentheses; utime and stime are the 12th and 13th of them.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::uint64_t fields[13] = {};
+  const char* p = stat.c_str() + close + 2;
+  for (int i = 0; i < 13 && *p; ++i) {
+    while (*p == ' ') ++p;
+    if (i >= 11) fields[i] = std::strtoull(p, nullptr, 10);
+    while (*p && *p != ' ') ++p;
+  }
+  return fields[11] + fields[12];
 }
 
 std::size_t AnonymousBytes(int linuxPid) {
@@ -192,6 +219,11 @@ PluginHost::PluginHost() {
 }
 
 PluginHost::~PluginHost() { thread_.Host().SetAnswer(nullptr); }
+
+void PluginHost::DestroyHostWindow() {
+  HWND window = Window();
+  thread_.Run([window] { DestroyWindow(window); });
+}
 
 HWND PluginHost::Connector(int plugin) {
   std::lock_guard lock(mutex_);
@@ -300,7 +332,7 @@ StartedPlugin StartPlugin(PluginHost& host) {
   StartedPlugin plugin;
   const int before = host.PluginCount();
   // The plugin reads no command line; the argument only marks it as ours.
-  plugin.process = ChildProcess::Start(PluginPath(), kHostMarker + std::to_string(GetCurrentProcessId()));
+  plugin.process = ChildProcess::Start(PluginPath(), HostMarker());
   if (!plugin.process) {
     std::fprintf(stderr, "cannot start %s (error %lu)\n", PluginPath().c_str(), GetLastError());
     return plugin;

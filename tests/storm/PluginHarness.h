@@ -25,10 +25,12 @@ namespace harness {
 using testing_support::Request;
 using namespace std::chrono_literals;
 
-// The plugin executable named on the command line (argv[1] after GoogleTest
-// took its flags).
-const std::string& PluginPath();
-void SetPluginPath(std::string path);
+// The program arguments after GoogleTest took its flags: the plugin
+// executable first, then any helper programs of the test. Linux paths (as
+// CTest gives them) are turned into Wine's Z: paths.
+void SetArguments(int argc, char** argv);
+const std::string& Argument(std::size_t index);
+inline const std::string& PluginPath() { return Argument(0); }
 
 // A process this test started. It never outlives its owner: the destructor
 // terminates it when it still runs.
@@ -73,6 +75,8 @@ std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, cons
 // and which picks out its process under /proc (seen through Wine's drive Z:).
 // Meant for one plugin at a time; 0 when none is found.
 int LinuxPidOfPlugin();
+// utime + stime of /proc/PID/stat, in clock ticks: whether it spins.
+std::uint64_t CpuTicks(int linuxPid);
 // RssAnon of /proc/PID/status in bytes: the heap and other private memory
 // actually in use, the measure that a leak makes grow. 0 when unreadable.
 std::size_t AnonymousBytes(int linuxPid);
@@ -91,6 +95,9 @@ class PluginHost {
   ~PluginHost();
 
   HWND Window() { return thread_.Host().Window(); }
+  // Destroys the host window, on its own thread, as a host that goes away
+  // without a word; the process (this test) stays.
+  void DestroyHostWindow();
   std::vector<Request> Requests() { return thread_.Host().Requests(); }
   void ClearRequests() { thread_.Host().ClearRequests(); }
 
@@ -137,5 +144,7 @@ struct StartedPlugin {
   HWND app = nullptr;
 };
 StartedPlugin StartPlugin(PluginHost& host);
+// The argument that marks a plugin as this test's (see LinuxPidOfPlugin).
+std::string HostMarker();
 
 }  // namespace harness

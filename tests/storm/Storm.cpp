@@ -271,7 +271,11 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
     ASSERT_EQ(storm.TimedOut(), 0u) << "the plugin stopped answering at " << storm.FirstTimeout() << storm.Recent();
     ASSERT_TRUE(plugin.process.Running()) << "the plugin ended (exit code " << plugin.process.ExitCode()
                                              << ") after " << storm.Sent() << " messages, the last:" << storm.Recent()
-                                             << "\nits last requests:" << Describe(LastRequests(host, 6));
+                                             << "\nits last requests:" << Describe(LastRequests(host, 6))
+                                             << "\nwindows alive: " << IsWindow(plugin.form) << IsWindow(plugin.app)
+                                             << IsWindow(plugin.connector) << ", wait "
+                                             << WaitForSingleObject(plugin.process.Handle(), 0) << ", pid "
+                                             << GetProcessId(plugin.process.Handle()) << "/" << plugin.process.Id();
   }
   std::printf("storm: %zu messages sent\n", storm.Sent());
 

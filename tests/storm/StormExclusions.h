@@ -20,6 +20,11 @@ enum class Why {
   // sending process, unpacks it in the plugin's or writes an answer back
   // through it. Garbage there tests Wine, not the plugin.
   SystemPointer,
+  // Wine answers it for an ANSI window by asking the window again for the
+  // text itself (LB_GETTEXT, CB_GETLBTEXT) into a buffer sized by the first
+  // answer; for a window that is no list, that ends the plugin's process
+  // silently after a while of storm. A test of Wine's conversion.
+  WineConversion,
 };
 
 struct Exclusion {
@@ -78,6 +83,7 @@ inline constexpr Exclusion kExcluded[] = {
     {0x0143, Why::SystemPointer, "CB_ADDSTRING"},
     {0x0145, Why::SystemPointer, "CB_DIR"},
     {0x0148, Why::SystemPointer, "CB_GETLBTEXT"},
+    {0x0149, Why::WineConversion, "CB_GETLBTEXTLEN"},
     {0x014A, Why::SystemPointer, "CB_INSERTSTRING"},
     {0x014C, Why::SystemPointer, "CB_FINDSTRING"},
     {0x014D, Why::SystemPointer, "CB_SELECTSTRING"},
@@ -87,6 +93,7 @@ inline constexpr Exclusion kExcluded[] = {
     {0x0180, Why::SystemPointer, "LB_ADDSTRING"},
     {0x0181, Why::SystemPointer, "LB_INSERTSTRING"},
     {0x0189, Why::SystemPointer, "LB_GETTEXT"},
+    {0x018A, Why::WineConversion, "LB_GETTEXTLEN"},
     {0x018C, Why::SystemPointer, "LB_SELECTSTRING"},
     {0x018D, Why::SystemPointer, "LB_DIR"},
     {0x018F, Why::SystemPointer, "LB_FINDSTRING"},

@@ -1,0 +1,325 @@
+// Faults of the host, each against the real plugin process: a host that
+// dies, a host window that vanishes, notifications nested inside the
+// plugin's own requests, a reply block that someone else made first, and
+// two plugins against one host.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "PluginHarness.h"
+#include "zelmik/Protocol.h"
+#include "zelmik/Wire.h"
+
+using namespace harness;
+using namespace zelmik;
+
+namespace {
+
+constexpr UINT WM_WTSSESSION_CHANGE_ = 0x2B1;
+constexpr WPARAM WTS_SESSION_UNLOCK_ = 8;
+
+// A plugin that a child host started, opened by pid. Should it outlive the
+// test it is ended, or it would keep the test's output open.
+class OpenedProcess {
+ public:
+  explicit OpenedProcess(DWORD pid)
+      : handle_(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, pid)) {}
+  ~OpenedProcess() {
+    if (!handle_) return;
+    if (WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT) TerminateProcess(handle_, 99);
+    CloseHandle(handle_);
+  }
+  OpenedProcess(const OpenedProcess&) = delete;
+  OpenedProcess& operator=(const OpenedProcess&) = delete;
+  HANDLE Get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Loads the plugin and waits for the last step of Load.
+void Load(PluginHost& host, const StartedPlugin& plugin) {
+  const auto before = CountOf(host.Requests(), IsMessage(MSG_SETSWITCHINGEXCEPTION));
+  ASSERT_TRUE(Send(plugin.connector, NTF_LOAD, 0, 0));
+  ASSERT_TRUE(host.WaitFor(IsMessage(MSG_SETSWITCHINGEXCEPTION), 5s, before + 1)) << Describe(host.Requests());
+}
+
+// Tells the plugin to end and checks that it did so cleanly: one
+// MSG_DISCONNECT with its own number, nothing after it, exit code 0.
+void ShutDownCleanly(PluginHost& host, StartedPlugin& plugin) {
+  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
+  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on shutdown";
+  EXPECT_EQ(plugin.process.ExitCode(), 0u);
+  const auto requests = host.Requests();
+  const auto isOwnDisconnect = [&](const Request& r) {
+    return IsMessage(MSG_DISCONNECT)(r) && r.wParam == WPARAM(plugin.number);
+  };
+  EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << Describe(requests);
+}
+
+std::vector<Request> SwitchesOf(const std::vector<Request>& requests) {
+  std::vector<Request> switches;
+  for (const auto& r : requests)
+    if (IsMessage(MSG_SWITCHDESKTOP)(r)) switches.push_back(r);
+  return switches;
+}
+
+// ---- The host process ends without Shutdown ------------------------------------
+
+TEST(HostFaults, PluginEndsByItselfWhenTheHostProcessDies) {
+  const std::string eventName = "ResumoraFaultHostReady-" + std::to_string(GetCurrentProcessId());
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  ASSERT_TRUE(ready);
+  ChildProcess childHost = ChildProcess::Start(Argument(1), "\"" + PluginPath() + "\" " + eventName);
+  ASSERT_TRUE(childHost) << "cannot start the child host " << Argument(1);
+  const bool loaded = WaitForSingleObject(ready, 15000) == WAIT_OBJECT_0;
+  CloseHandle(ready);
+  ASSERT_TRUE(loaded) << "the child host did not load its plugin (exit code " << childHost.ExitCode() << ")";
+
+  HWND form = FindWindowA(nullptr, "Resumora - Zelmik");
+  ASSERT_TRUE(form);
+  DWORD pluginPid = 0;
+  GetWindowThreadProcessId(form, &pluginPid);
+  OpenedProcess plugin(pluginPid);
+  ASSERT_TRUE(plugin.Get());
+
+  childHost.Terminate();  // no Shutdown, no answer, nothing: gone
+  ASSERT_EQ(WaitForSingleObject(plugin.Get(), 10000), WAIT_OBJECT_0) << "the plugin outlived its host";
+  DWORD code = 1;
+  GetExitCodeProcess(plugin.Get(), &code);
+  EXPECT_EQ(code, 0u) << "a plugin whose host is gone ends as if closed, not as a failure";
+}
+
+// ---- The host window vanishes -------------------------------------------------------
+
+TEST(HostFaults, RequestsToAVanishedHostWindowGetNothingAndNothingSpins) {
+  PluginHost host;
+  StartedPlugin plugin = StartPlugin(host);
+  ASSERT_TRUE(plugin.connector) << Describe(host.Requests());
+  Load(host, plugin);
+  const int linuxPid = LinuxPidOfPlugin();
+
+  const HWND hostWindow = host.Window();
+  host.DestroyHostWindow();
+  ASSERT_FALSE(IsWindow(hostWindow));
+
+  // Every kind of request now goes to a window that is gone.
+  EXPECT_EQ(Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
+  EXPECT_TRUE(Send(plugin.connector, NTF_CONFIGURE, 0, 0)) << "the dialog hangs on a vanished host";
+  EXPECT_TRUE(Send(plugin.connector, NTF_LOAD, 0, 0)) << "Load hangs on a vanished host";
+  EXPECT_TRUE(plugin.process.Running());
+
+  // Idle, it uses no processor time: nothing retries or polls.
+  if (linuxPid > 0) {
+    const auto before = CpuTicks(linuxPid);
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(CpuTicks(linuxPid) - before, 20u) << "the plugin spins after its host window vanished";
+  }
+  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
+  EXPECT_TRUE(plugin.process.WaitExit(10s));
+  EXPECT_EQ(plugin.process.ExitCode(), 0u);
+}
+
+// ---- Notifications nested inside the plugin's own requests ----------------------
+
+// While the plugin waits for its answer to `request`, the host sends
+// `nested` to it (once), then answers 0.
+struct NestedCase {
+  const char* name;
+  std::function<bool(const Request&)> request;
+  UINT nested;
+  // What starts it: NTF_LOAD, NTF_CONFIGURE or an unlock.
+  UINT start;
+  bool endsPlugin;  // the nested notification is a Shutdown
+};
+
+class NestedDelivery : public testing::TestWithParam<NestedCase> {};
+
+TEST_P(NestedDelivery, StateStaysConsistentAndThePluginEndsCleanly) {
+  const NestedCase& c = GetParam();
+  PluginHost host;
+  StartedPlugin plugin = StartPlugin(host);
+  ASSERT_TRUE(plugin.connector) << Describe(host.Requests());
+  if (c.start != NTF_LOAD) Load(host, plugin);
+
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  const HWND connector = plugin.connector;
+  host.SetHook([&c, done, connector](const Request& r) -> std::optional<LRESULT> {
+    if (!c.request(r) || done->exchange(true)) return std::nullopt;
+    Send(connector, c.nested, 0, 0);
+    return std::nullopt;  // then the usual answer
+  });
+  host.ClearRequests();
+  if (c.start == WM_WTSSESSION_CHANGE_)
+    Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0);
+  else
+    Send(plugin.connector, c.start, 0, 0);
+  ASSERT_TRUE(done->load()) << c.name << ": the request never came:" << Describe(host.Requests());
+
+  if (c.endsPlugin) {
+    ASSERT_TRUE(plugin.process.WaitExit(10s)) << c.name << ": the plugin did not end";
+    EXPECT_EQ(plugin.process.ExitCode(), 0u) << c.name;
+    const auto requests = host.Requests();
+    EXPECT_EQ(CountOf(requests, IsMessage(MSG_DISCONNECT)), 1u) << c.name << ":" << Describe(requests);
+    // Nothing is asked of the host once the plugin has said goodbye.
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(IsMessage(MSG_DISCONNECT)(requests.back())) << c.name << ":" << Describe(requests);
+    return;
+  }
+  // Still whole: the option is there, an unlock switches once, to desktop 3.
+  host.SetHook(nullptr);
+  host.ClearRequests();
+  EXPECT_EQ(Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
+  std::this_thread::sleep_for(200ms);
+  const auto switches = SwitchesOf(host.Requests());
+  ASSERT_EQ(switches.size(), 1u) << c.name << ":" << Describe(host.Requests());
+  EXPECT_EQ(switches[0].wParam, 0x00010000u);
+  EXPECT_EQ(switches[0].lParam, 3);
+  ShutDownCleanly(host, plugin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostFaults, NestedDelivery,
+    testing::Values(
+        NestedCase{"Shutdown inside LoadSettings", IsMessage(MSG_LOADSETTINGS), NTF_SHUTDOWN, NTF_LOAD, true},
+        NestedCase{"Shutdown inside RegisterOption", IsRecord(CD_REGISTEROPTION), NTF_SHUTDOWN, NTF_LOAD, true},
+        NestedCase{"Shutdown inside SetSwitchingException", IsMessage(MSG_SETSWITCHINGEXCEPTION), NTF_SHUTDOWN,
+                   NTF_LOAD, true},
+        NestedCase{"Shutdown inside DesktopCount", IsMessage(MSG_GETDESKTOPCOUNT), NTF_SHUTDOWN, NTF_CONFIGURE,
+                   true},
+        NestedCase{"Shutdown inside GetDesktopName", IsRecord(CD_GETDESKTOPNAME), NTF_SHUTDOWN, NTF_CONFIGURE,
+                   true},
+        NestedCase{"Shutdown inside SwitchDesktop", IsMessage(MSG_SWITCHDESKTOP), NTF_SHUTDOWN,
+                   WM_WTSSESSION_CHANGE_, true},
+        NestedCase{"Load inside RegisterOption", IsRecord(CD_REGISTEROPTION), NTF_LOAD, NTF_LOAD, false},
+        NestedCase{"Load inside LoadSettings", IsMessage(MSG_LOADSETTINGS), NTF_LOAD, NTF_LOAD, false},
+        NestedCase{"Configure inside DesktopCount", IsMessage(MSG_GETDESKTOPCOUNT), NTF_CONFIGURE, NTF_CONFIGURE,
+                   false},
+        NestedCase{"Unlock-time Load inside SwitchDesktop", IsMessage(MSG_SWITCHDESKTOP), NTF_LOAD,
+                   WM_WTSSESSION_CHANGE_, false}),
+    [](const testing::TestParamInfo<NestedCase>& info) {
+      std::string name;
+      for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+// ---- A reply block that another process made first ---------------------------------
+
+// A mapping named like the plugin's reply block, made before the plugin
+// starts: smaller than the protocol's 1024 bytes and full of garbage, or
+// only reserved, with no page committed.
+class ForeignMapping {
+ public:
+  ForeignMapping(DWORD size, DWORD flags) {
+    handle_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | flags, 0, size, "Resumora");
+    if (!handle_ || flags) return;
+    if (void* view = MapViewOfFile(handle_, FILE_MAP_ALL_ACCESS, 0, 0, size)) {
+      std::memset(view, 'G', size);  // no terminating byte anywhere
+      UnmapViewOfFile(view);
+    }
+  }
+  ~ForeignMapping() {
+    if (handle_) CloseHandle(handle_);
+  }
+  ForeignMapping(const ForeignMapping&) = delete;
+  ForeignMapping& operator=(const ForeignMapping&) = delete;
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+struct MappingCase {
+  const char* name;
+  DWORD size;
+  DWORD flags;
+};
+
+class ForeignReplyBlock : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(ForeignReplyBlock, NamesAreReadFromTheBlockOnlyWhateverTheHostClaims) {
+  const MappingCase& c = GetParam();
+  ForeignMapping mapping(c.size, c.flags);
+  ASSERT_TRUE(mapping) << c.name << ": cannot make the mapping (error " << GetLastError() << ")";
+  PluginHost host;
+  host.SetDesktopCount(3);
+  // The host writes nothing and claims far more than the block holds.
+  static const LRESULT claims[] = {1025, 5000, 0x7FFFFFFF};
+  auto next = std::make_shared<int>(0);
+  host.SetHook([next](const Request& r) -> std::optional<LRESULT> {
+    if (r.IsRecord() && r.code == CD_GETDESKTOPNAME) return claims[(*next)++ % 3];
+    return std::nullopt;
+  });
+  StartedPlugin plugin = StartPlugin(host);
+  ASSERT_TRUE(plugin.connector) << Describe(host.Requests());
+  Load(host, plugin);
+
+  EXPECT_TRUE(Send(plugin.connector, NTF_CONFIGURE, 0, 0)) << c.name;
+  EXPECT_EQ(CountOf(host.Requests(), IsRecord(CD_GETDESKTOPNAME)), 3u) << Describe(host.Requests());
+  ASSERT_TRUE(plugin.process.Running()) << c.name << ": the plugin ended reading the names";
+  // Each name holds bytes of the block and nothing else.
+  HWND list = FindWindowExA(plugin.form, nullptr, "ComboBox", nullptr);
+  ASSERT_TRUE(list);
+  const auto count = Send(list, CB_GETCOUNT, 0, 0);
+  ASSERT_EQ(count, std::optional<LRESULT>(4)) << c.name;
+  for (LRESULT i = 1; i < 4; ++i) {
+    const auto length = Send(list, CB_GETLBTEXTLEN, i, 0);
+    ASSERT_TRUE(length);
+    EXPECT_LE(*length, LRESULT(c.flags ? 0 : c.size)) << c.name << ": entry " << i;
+    // Room beyond the length: Wine converts the text between ANSI and UTF-16 on the way.
+    std::string text(4096 + static_cast<std::size_t>(*length), '\0');
+    Send(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    EXPECT_EQ(text.find_first_not_of('G'), std::string::npos) << c.name << ": entry " << i << " is " << text;
+  }
+  ShutDownCleanly(host, plugin);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostFaults, ForeignReplyBlock,
+                         testing::Values(MappingCase{"Small100", 100, 0}, MappingCase{"Small1", 1, 0},
+                                         MappingCase{"Small1023", 1023, 0},
+                                         MappingCase{"ReservedOnly", 1024, SEC_RESERVE}),
+                         [](const testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
+
+// ---- Two plugins, one host ----------------------------------------------------------
+
+TEST(HostFaults, TwoPluginsAgainstOneHostEachSwitchWithTheirOwnNumber) {
+  PluginHost host;
+  StartedPlugin first = StartPlugin(host);
+  ASSERT_TRUE(first.connector) << Describe(host.Requests());
+  StartedPlugin second = StartPlugin(host);
+  ASSERT_TRUE(second.connector) << Describe(host.Requests());
+  ASSERT_EQ(first.number, 1);
+  ASSERT_EQ(second.number, 2);
+  ASSERT_NE(first.form, second.form);
+  Load(host, first);
+  Load(host, second);
+
+  for (const StartedPlugin* p : {&first, &second, &first}) {
+    host.ClearRequests();
+    EXPECT_EQ(Send(p->form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
+    std::this_thread::sleep_for(200ms);
+    const auto switches = SwitchesOf(host.Requests());
+    ASSERT_EQ(switches.size(), 1u) << "plugin " << p->number << ":" << Describe(host.Requests());
+    EXPECT_EQ(switches[0].wParam, WPARAM(p->number) << 16) << "plugin " << p->number;
+    EXPECT_EQ(switches[0].lParam, 3);
+  }
+  // One leaving does not take the other with it.
+  ShutDownCleanly(host, first);
+  EXPECT_TRUE(second.process.Running());
+  host.ClearRequests();
+  Send(second.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0);
+  std::this_thread::sleep_for(200ms);
+  const auto switches = SwitchesOf(host.Requests());
+  ASSERT_EQ(switches.size(), 1u) << Describe(host.Requests());
+  EXPECT_EQ(switches[0].wParam, 0x00020000u);
+  ShutDownCleanly(host, second);
+}
+
+}  // namespace
