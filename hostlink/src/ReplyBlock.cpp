@@ -14,8 +14,10 @@ ReplyBlock::ReplyBlock(const std::string& ansiName)
   // An existing mapping of the same name is opened as it is, whatever its
   // size: bound every read by what the view really holds.
   MEMORY_BASIC_INFORMATION info{};
-  if (VirtualQuery(view_.Get(), &info, sizeof info) == sizeof info)
-    size_ = std::min<std::size_t>(REPLY_BLOCK_SIZE, info.RegionSize);
+  if (VirtualQuery(view_.Get(), &info, sizeof info) != sizeof info) return;
+  // A section created with SEC_RESERVE maps pages that fault when read.
+  if (info.State != MEM_COMMIT) return;
+  size_ = std::min<std::size_t>(REPLY_BLOCK_SIZE, info.RegionSize);
 }
 
 std::span<const unsigned char> ReplyBlock::Bytes() const {
