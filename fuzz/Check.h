@@ -2,6 +2,8 @@
 // reports as a crash and saves the input that caused it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,3 +14,9 @@
       std::abort();                                                                     \
     }                                                                                   \
   } while (false)
+
+// Reads a field byte by byte, independently of the parsers under test.
+inline std::int32_t LittleEndianAt(const std::uint8_t* data, std::size_t at) {
+  return static_cast<std::int32_t>(std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
+                                   std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24);
+}

@@ -15,11 +15,6 @@ using namespace zelmik::wire;
 
 namespace {
 
-std::int32_t LittleEndianAt(const std::uint8_t* data, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
-                                   std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24);
-}
-
 bool Same(const Bytes& built, ByteView payload) {
   return built.size() == payload.size() && std::equal(built.begin(), built.end(), payload.begin());
 }

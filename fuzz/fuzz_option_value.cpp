@@ -10,16 +10,6 @@
 using namespace zelmik;
 using namespace zelmik::wire;
 
-namespace {
-
-// The ID and value read back independently of the parser, byte by byte.
-std::int32_t LittleEndianAt(const std::uint8_t* data, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
-                                   std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteView record(data, size);
   const std::uint8_t type = size > 0 ? data[0] : 0;

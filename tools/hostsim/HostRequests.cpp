@@ -111,16 +111,19 @@ LRESULT HostWindow::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+Plugin* HostWindow::KnownPlugin(std::int32_t number, const std::string& line) {
+  Plugin* plugin = plugins_.Find(number);
+  if (!plugin) transcript_.Problem(line + ": no such plugin");
+  return plugin;
+}
+
 LRESULT HostWindow::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
   std::int32_t number = static_cast<std::int32_t>(wire::HiWord(static_cast<std::uint32_t>(wParam)));
   auto flags = static_cast<std::int16_t>(wire::LoWord(static_cast<std::uint32_t>(wParam)));
   auto desktop = static_cast<std::int32_t>(lParam);
   std::string line = "MSG_SWITCHDESKTOP plugin=" + std::to_string(number) + " desktop=" + std::to_string(desktop) +
                      " flags=" + std::to_string(flags);
-  if (!plugins_.Find(number)) {
-    transcript_.Problem(line + ": no such plugin");
-    return 0;
-  }
+  if (!KnownPlugin(number, line)) return 0;
   if (desktop >= 1 && desktop <= static_cast<std::int32_t>(desktops_.size())) {
     current_ = desktop;
     transcript_.Request(line);
@@ -133,10 +136,7 @@ LRESULT HostWindow::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
 LRESULT HostWindow::OnLoadSettings(WPARAM wParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_LOADSETTINGS plugin=" + std::to_string(number);
-  if (!plugins_.Find(number)) {
-    transcript_.Problem(line + ": no such plugin");
-    return 0;
-  }
+  if (!KnownPlugin(number, line)) return 0;
   transcript_.Request(line);
   // A real host may answer from inside the request or a moment later; both must work.
   if (options_.settingsAfterRequest) PostMessageA(hWnd_, kDeliverOptions, static_cast<WPARAM>(number), 0);
@@ -147,10 +147,7 @@ LRESULT HostWindow::OnLoadSettings(WPARAM wParam) {
 LRESULT HostWindow::OnSaveSettings(WPARAM wParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_SAVESETTINGS plugin=" + std::to_string(number);
-  if (!plugins_.Find(number)) {
-    transcript_.Problem(line + ": no such plugin");
-    return 0;
-  }
+  if (!KnownPlugin(number, line)) return 0;
   transcript_.Request(line);
   SaveSettingsFile();
   return 0;
@@ -159,11 +156,8 @@ LRESULT HostWindow::OnSaveSettings(WPARAM wParam) {
 LRESULT HostWindow::OnDisconnect(WPARAM wParam, LPARAM lParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) + " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
-  Plugin* plugin = plugins_.Find(number);
-  if (!plugin) {
-    transcript_.Problem(line + ": no such plugin");
-    return 0;
-  }
+  Plugin* plugin = KnownPlugin(number, line);
+  if (!plugin) return 0;
   plugin->connected = false;
   transcript_.Request(line);
   return 0;

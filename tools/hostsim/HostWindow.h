@@ -63,6 +63,9 @@ class HostWindow {
   LRESULT OnSetDesktopWallpaper(Plugin& plugin, zelmik::wire::ByteView payload);
   LRESULT OnGetDesktopName(Plugin& plugin, zelmik::wire::ByteView payload);
   LRESULT OnGetLanguageFile(Plugin& plugin, zelmik::wire::ByteView payload);
+  // The plugin of a request that names it by number; null, reported with the
+  // request's line, when no plugin has that number.
+  Plugin* KnownPlugin(std::int32_t number, const std::string& line);
   LRESULT OnSwitchDesktop(WPARAM wParam, LPARAM lParam);
   LRESULT OnLoadSettings(WPARAM wParam);
   LRESULT OnSaveSettings(WPARAM wParam);
