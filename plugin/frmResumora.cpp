@@ -33,6 +33,10 @@ bool frmResumora::FormLoad() {
     Unload();
     return false;
   }
+  // Messages from other programs (the host's shutdown, the end of the
+  // session, the Task Manager) are delivered while the registration waits:
+  // one of them may have unloaded the form and let the connector go.
+  if (!zelmik_) return false;
   subclass_.emplace(*this);
   WatchHostProcess();
   return true;

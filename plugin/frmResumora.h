@@ -42,7 +42,8 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   ~frmResumora() override;
 
   // Form load: joins the host. When that fails the form unloads at once
-  // (the loop then ends) and the result is false.
+  // (the loop then ends) and the result is false; also false when the form
+  // was unloaded while it joined.
   bool FormLoad();
 
   // WM_WTSSESSION_CHANGE, from FormWndProc. Always 0.

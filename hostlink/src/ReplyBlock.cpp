@@ -12,12 +12,12 @@ ReplyBlock::ReplyBlock(const std::string& ansiName)
       view_(mapping_.Get(), FILE_MAP_ALL_ACCESS) {
   if (!view_.Get()) return;
   // An existing mapping of the same name is opened as it is, whatever its
-  // size: bound every read by what the view really holds.
+  // size and however it was made: bound every read by what the view really
+  // holds. Pages that were only reserved (SEC_RESERVE) hold nothing, and
+  // reading them faults.
   MEMORY_BASIC_INFORMATION info{};
-  if (VirtualQuery(view_.Get(), &info, sizeof info) != sizeof info) return;
-  // A section created with SEC_RESERVE maps pages that fault when read.
-  if (info.State != MEM_COMMIT) return;
-  size_ = std::min<std::size_t>(REPLY_BLOCK_SIZE, info.RegionSize);
+  if (VirtualQuery(view_.Get(), &info, sizeof info) == sizeof info && info.State == MEM_COMMIT)
+    size_ = std::min<std::size_t>(REPLY_BLOCK_SIZE, info.RegionSize);
 }
 
 std::span<const unsigned char> ReplyBlock::Bytes() const {

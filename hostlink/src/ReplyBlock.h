@@ -20,8 +20,9 @@ class ReplyBlock {
   ReplyBlock& operator=(const ReplyBlock&) = delete;
 
   bool IsMapped() const { return view_.Get() != nullptr; }
-  // The block's bytes: at most the protocol's 1024, and fewer when a mapping
-  // of this name that someone else created is smaller than that.
+  // The block's bytes: at most the protocol's 1024, fewer when a mapping of
+  // this name that someone else created is smaller than that, and none when
+  // its pages were only reserved.
   std::span<const unsigned char> Bytes() const;
 
  private:

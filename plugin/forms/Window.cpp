@@ -1,6 +1,16 @@
 #include "forms/Window.h"
 
+#include <utility>
+
 namespace forms {
+namespace {
+
+// The object whose window CreateWindowExA is making on this thread. Only that
+// call's WM_NCCREATE binds a window to an object: any process can send
+// WM_NCCREATE, with an lpCreateParams of its choosing.
+thread_local Window* windowBeingCreated = nullptr;
+
+}  // namespace
 
 Window::~Window() { Destroy(); }
 
@@ -25,8 +35,10 @@ void Window::RegisterWindowClass(const char* className) {
 
 bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
                     int width, int height, HWND parent) {
+  windowBeingCreated = this;
   CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
-                  GetModuleHandleA(nullptr), this);
+                  GetModuleHandleA(nullptr), nullptr);
+  windowBeingCreated = nullptr;
   return hWnd_ != nullptr;
 }
 
@@ -35,8 +47,8 @@ LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    auto* created = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+  if (uMsg == WM_NCCREATE && windowBeingCreated && GetWindowLongPtrA(hWnd, GWLP_USERDATA) == 0) {
+    Window* created = std::exchange(windowBeingCreated, nullptr);
     created->hWnd_ = hWnd;
     SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }

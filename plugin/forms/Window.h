@@ -1,8 +1,9 @@
-// One C++ object per window. The object's pointer travels through
-// CreateWindowEx's last argument and is kept in GWLP_USERDATA from
-// WM_NCCREATE on; the shared procedure forwards every message to the
-// object's HandleMessage. No exception leaves the procedure: a message whose
-// handling throws is answered 0.
+// One C++ object per window. The object is bound to its window at the
+// WM_NCCREATE of its own Create call and kept in GWLP_USERDATA from then on
+// (a WM_NCCREATE that another program sends later binds nothing); the shared
+// procedure forwards every message to the object's HandleMessage. No
+// exception leaves the procedure: a message whose handling throws is
+// answered 0.
 #pragma once
 
 #include <windows.h>

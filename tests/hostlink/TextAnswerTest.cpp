@@ -85,5 +85,21 @@ TEST(TextAnswers, AnExistingSmallerMappingOfTheNameIsUsedAndNotOverrun) {
   CloseHandle(other);
 }
 
+TEST(TextAnswers, AnExistingMappingOfTheNameWithoutCommittedPagesIsNeverRead) {
+  // Someone else made the name first with SEC_RESERVE: the view maps, but
+  // its pages hold no memory until committed, and reading one faults.
+  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, 4096,
+                                    kPluginName);
+  ASSERT_NE(other, nullptr);
+  Connected s;
+  ASSERT_TRUE(s.connected);
+  s.host.SetAnswer([](const Request&) { return LRESULT{4}; });  // answers without writing
+  EXPECT_EQ(s.connector->GetDesktopName(1), L"");
+  EXPECT_EQ(s.connector->LanguageFile(), L"");
+  s.host.SetAnswer(nullptr);
+  s.connector.reset();
+  CloseHandle(other);
+}
+
 }  // namespace
 }  // namespace hostlink_tests

@@ -2,6 +2,8 @@
 // would: the list, the button, the keyboard, the close box.
 #include "PluginFixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "zelmik/Protocol.h"
@@ -301,6 +303,32 @@ TEST_F(DialogTest, TaskManagerClosingTheApplicationUnloadsTheFormWithoutUnregist
   EXPECT_FALSE(IsWindow(FormWindow()));
   EXPECT_EQ(sessions_.calls.size(), sessionCalls);
   EXPECT_TRUE(IsWindow(app_.Handle())) << "the application window is not the one that decides";
+}
+
+// Any process can send WM_NCCREATE to a window, and the system hands the
+// receiver a copy of the sender's CREATESTRUCT, lpCreateParams included: a
+// window that already has its object must not take another one from there.
+TEST_F(DialogTest, AForgedCreationMessageLeavesEveryWindowWithItsOwnObject) {
+  alignas(16) unsigned char forged[256] = {};
+  CREATESTRUCTA create{};
+  create.lpCreateParams = forged;
+  const struct {
+    const char* name;
+    HWND target;
+  } targets[] = {{"form", FormWindow()}, {"application window", app_.Handle()}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    SendFromOutside(t.target, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+    EXPECT_TRUE(std::all_of(std::begin(forged), std::end(forged), [](unsigned char b) { return b == 0; }))
+        << "nothing is written through the sender's pointer";
+  }
+  Configure();
+  ASSERT_TRUE(Shown());
+  SendFromOutside(FormWindow(), WM_CLOSE);
+  EXPECT_FALSE(Shown()) << "the form still decides its own close";
+  EXPECT_TRUE(form_->IsLoaded());
+  SendFromOutside(app_.Handle(), WM_CLOSE);
+  EXPECT_FALSE(form_->IsLoaded()) << "the application window still tells the form";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <wtsapi32.h>
 
+#include <functional>
 #include <optional>
 
 #include "WindowSpy.h"
@@ -82,6 +83,45 @@ TEST_F(PluginTest, ARefusedRegistrationUnloadsTheFormAndLeavesNothingBehind) {
     EXPECT_TRUE(sessions_.calls.empty());
     EXPECT_TRUE(QuitPosted());
     EXPECT_EQ(loop_.WatchCount(), 0u);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
+// While the registration waits for the host, other programs' messages are
+// still delivered: one of them may unload the form before Connect returns.
+TEST_F(PluginTest, AnUnloadWhileJoiningTheHostEndsTheLoadAndLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    std::function<void(PluginTest&)> unload;  // runs on the host's thread
+  } cases[] = {
+      {"the host's shutdown", [](PluginTest& t) { SendMessageA(t.connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0); }},
+      {"Windows ending the session", [](PluginTest& t) { SendMessageA(t.formWindow_, WM_ENDSESSION, TRUE, 0); }},
+      {"the Task Manager", [](PluginTest& t) { SendMessageA(t.app_.Handle(), WM_CLOSE, 0, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.reset();
+    host().ClearRequests();
+    form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+    app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
+    connectorWindow_ = form_->Connector()->hWnd();
+    formWindow_ = form_->Handle();
+    onRequest_ = [&](const testing_support::Request& r) {
+      if (IsRecord(r, zelmik::CD_CONNECT)) c.unload(*this);
+    };
+    EXPECT_FALSE(form_->FormLoad());
+    onRequest_ = nullptr;
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_FALSE(IsWindow(formWindow_));
+    EXPECT_EQ(PrevFormWndProc(), 0);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+    EXPECT_EQ(loop_.WatchCount(), 0u);
+    const auto requests = host().Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(IsMessage(requests.back(), zelmik::MSG_DISCONNECT)) << ::testing::PrintToString(Describe(requests));
+    EXPECT_TRUE(QuitPosted());
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
