@@ -5,9 +5,23 @@ namespace {
 
 constexpr char kClassName[] = "ZelmikConnector";
 
+// The window must stay until its connector goes: any process can ask it to
+// close, and the host could then no longer reach the plugin.
+LRESULT CALLBACK ConnectorWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_CLOSE:
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
+      return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    default:
+      return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  }
+}
+
 ATOM RegisterConnectorClass() {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpfnWndProc = ConnectorWndProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = kClassName;
   return RegisterClassA(&wc);

@@ -146,5 +146,24 @@ TEST(CrossThread, DeferredDestructionAnswersTheHostBeforeLeaving) {
   }
 }
 
+// Any process can send the connector's window a close or quit request; the
+// window must stay until its owner lets the connector go, or the host could
+// no longer reach the plugin.
+TEST(CrossThread, CloseRequestsFromOutsideLeaveTheConnectorWindowInPlace) {
+  HostThread thread;
+  RecordingEvents events;
+  auto connector = Zelmik::Create(&events);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  const HWND plugin = connector->hWnd();
+  for (UINT message : {UINT(WM_CLOSE), UINT(WM_SYSCOMMAND)}) {
+    thread.Run([&] { SendMessageA(plugin, message, message == WM_SYSCOMMAND ? SC_CLOSE : 0, 0); });
+    EXPECT_TRUE(IsWindow(plugin)) << "message " << message;
+  }
+  thread.Run([&] { SendMessageA(plugin, zelmik::NTF_LOAD, 0, 0); });
+  EXPECT_EQ(events.log, std::vector<std::string>{"Load"});
+  connector.reset();
+  EXPECT_FALSE(IsWindow(plugin));
+}
+
 }  // namespace
 }  // namespace hostlink_tests
