@@ -84,6 +84,7 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   forms::MessageLoop::Watch hostProcess_;
   forms::MessageLoop::Watch sessionServicesReady_;
   std::int16_t UnlockDesktop_ = 0;
+  unsigned listFills_ = 0;  // Configure calls so far, to tell a nested one
 };
 
 }  // namespace resumora

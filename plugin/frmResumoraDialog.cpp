@@ -1,6 +1,7 @@
 // frmResumora, the dialog part: the layout, the host's configure command,
 // the OK button and the close requests.
 #include <stdexcept>
+#include <string>
 
 #include "frmResumora.h"
 
@@ -31,11 +32,16 @@ void frmResumora::Configure() {
     // rather than a list that would not match the host's numbers.
     count = 0;
   }
+  // A configure notification nested inside one of the name requests below
+  // rebuilds the whole list; this one then must not add to it.
+  const unsigned fill = ++listFills_;
   cmbUnlock_.Clear();
   cmbUnlock_.Add(L"(none)");
   for (std::int32_t desktop = 1; desktop <= count; ++desktop) {
     if (!zelmik_) return;  // a nested host message unloaded the form
-    cmbUnlock_.Add(zelmik_->GetDesktopName(desktop));
+    std::wstring name = zelmik_->GetDesktopName(desktop);
+    if (fill != listFills_) return;
+    cmbUnlock_.Add(name);
   }
   cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);
   Show();

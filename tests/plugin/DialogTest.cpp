@@ -229,6 +229,25 @@ TEST_F(DialogTest, ASecondConfigureWhileShowingRebuildsAndDropsTheUnconfirmedCho
   EXPECT_EQ(Selected(), 2);
 }
 
+// A configure notification that arrives while the list is being filled
+// (nested inside a desktop-name request) rebuilds it; the interrupted fill
+// must not go on adding names after it, or entry k would no longer stand for
+// desktop k.
+TEST_F(DialogTest, AConfigureInsideAnotherLeavesOneListInHostOrder) {
+  SetUnlockDesktop(2);
+  bool fired = false;
+  onRequest_ = [this, &fired](const testing_support::Request& r) {
+    if (fired || r.message != WM_COPYDATA || r.code != zelmik::CD_GETDESKTOPNAME) return;
+    fired = true;
+    SendMessageA(connectorWindow_, zelmik::NTF_CONFIGURE, 0, 0);
+  };
+  Configure();
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(Entries(), Wide({L"(none)", L"Work", L"Mail", L"Music", L"Games"}));
+  EXPECT_EQ(Selected(), 2);
+}
+
 TEST_F(DialogTest, AnOptionValueWhileShowingLeavesTheListAlone) {
   SetUnlockDesktop(2);
   Configure();
