@@ -202,7 +202,9 @@ class Zelmik {
   // an event handler throws. A WM_COPYDATA is read only when wParam is
   // HostWnd(), and never beyond its cbData bytes.
   LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-  // The connector's own window, to which the host sends its notifications.
+  // The connector's own window, to which the host sends its notifications: a
+  // hidden message-only window (no broadcast reaches it) that lives exactly as
+  // long as the connector and ignores close requests sent to it.
   HWND hWnd() const;
 
   // ---- State, read-only -------------------------------------------------------
