@@ -15,7 +15,11 @@ thread_local Window* windowBeingCreated = nullptr;
 Window::~Window() { Destroy(); }
 
 void Window::Destroy() {
-  if (hWnd_ && IsWindow(hWnd_)) DestroyWindow(hWnd_);
+  if (hWnd_ && IsWindow(hWnd_)) {
+    destroying_ = true;
+    DestroyWindow(hWnd_);
+    destroying_ = false;
+  }
   hWnd_ = nullptr;
 }
 
@@ -54,6 +58,9 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
   }
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
   if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  // Only Destroy destroys a window of this layer. The same messages sent by
+  // another program would unbind the object and free the window's text.
+  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !self->destroying_) return 0;
   LRESULT result = 0;
   try {
     result = self->HandleMessage(uMsg, wParam, lParam);

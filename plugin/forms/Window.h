@@ -1,9 +1,9 @@
 // One C++ object per window. The object is bound to its window at the
-// WM_NCCREATE of its own Create call and kept in GWLP_USERDATA from then on
-// (a WM_NCCREATE that another program sends later binds nothing); the shared
-// procedure forwards every message to the object's HandleMessage. No
-// exception leaves the procedure: a message whose handling throws is
-// answered 0.
+// WM_NCCREATE of its own Create call and kept in GWLP_USERDATA until Destroy;
+// the shared procedure forwards every message to the object's HandleMessage.
+// Creation and destruction messages that another program sends bind and
+// unbind nothing: any process can send them. No exception leaves the
+// procedure: a message whose handling throws is answered 0.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +32,7 @@ class Window {
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   HWND hWnd_ = nullptr;
+  bool destroying_ = false;  // inside Destroy's DestroyWindow
 };
 
 }  // namespace forms

@@ -352,3 +352,30 @@ TEST_F(DialogTest, AForgedCreationMessageLeavesEveryWindowWithItsOwnObject) {
 
 }  // namespace
 }  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// Destruction messages that another program sends are no destruction: the
+// windows keep their objects, and the dialog and the Task Manager close still
+// work afterwards.
+TEST_F(DialogTest, ForgedDestructionMessagesLeaveEveryWindowBound) {
+  const struct {
+    const char* name;
+    HWND target;
+  } targets[] = {{"form", FormWindow()}, {"application window", app_.Handle()}};
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    for (UINT message : {UINT(WM_DESTROY), UINT(WM_NCDESTROY)}) SendFromOutside(t.target, message);
+  }
+  EXPECT_EQ(form_->Handle(), FormWindow());
+  EXPECT_EQ(GetWindowTextLengthA(FormWindow()), static_cast<int>(sizeof resumora::kFormCaption - 1));
+  Configure();
+  EXPECT_TRUE(Shown());
+  EXPECT_EQ(Entries(), Wide({L"(none)", L"Work", L"Mail", L"Music", L"Games"}));
+  SendFromOutside(app_.Handle(), WM_CLOSE);
+  EXPECT_FALSE(form_->IsLoaded()) << "the application window still tells the form";
+}
+
+}  // namespace
+}  // namespace plugin_tests
