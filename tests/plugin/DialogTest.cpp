@@ -32,6 +32,9 @@ class DialogTest : public PluginTest {
   }
   int Selected() const { return form_->cmbUnlock().SelectedIndex(); }
   bool Shown() const { return IsWindowVisible(FormWindow()) != FALSE; }
+  // The windows that any other program can find and send messages to.
+  struct Target { const char* name; HWND target; };
+  std::vector<Target> TopLevelWindows() const { return {{"form", FormWindow()}, {"application window", app_.Handle()}}; }
 
   // Picks an entry with the mouse: the list tells its form, as Windows does.
   void Choose(int entry) {
@@ -331,11 +334,7 @@ TEST_F(DialogTest, AForgedCreationMessageLeavesEveryWindowWithItsOwnObject) {
   alignas(16) unsigned char forged[256] = {};
   CREATESTRUCTA create{};
   create.lpCreateParams = forged;
-  const struct {
-    const char* name;
-    HWND target;
-  } targets[] = {{"form", FormWindow()}, {"application window", app_.Handle()}};
-  for (const auto& t : targets) {
+  for (const auto& t : TopLevelWindows()) {
     SCOPED_TRACE(t.name);
     SendFromOutside(t.target, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
     EXPECT_TRUE(std::all_of(std::begin(forged), std::end(forged), [](unsigned char b) { return b == 0; }))
@@ -350,21 +349,11 @@ TEST_F(DialogTest, AForgedCreationMessageLeavesEveryWindowWithItsOwnObject) {
   EXPECT_FALSE(form_->IsLoaded()) << "the application window still tells the form";
 }
 
-}  // namespace
-}  // namespace plugin_tests
-
-namespace plugin_tests {
-namespace {
-
 // Destruction messages that another program sends are no destruction: the
 // windows keep their objects, and the dialog and the Task Manager close still
 // work afterwards.
 TEST_F(DialogTest, ForgedDestructionMessagesLeaveEveryWindowBound) {
-  const struct {
-    const char* name;
-    HWND target;
-  } targets[] = {{"form", FormWindow()}, {"application window", app_.Handle()}};
-  for (const auto& t : targets) {
+  for (const auto& t : TopLevelWindows()) {
     SCOPED_TRACE(t.name);
     for (UINT message : {UINT(WM_DESTROY), UINT(WM_NCDESTROY)}) SendFromOutside(t.target, message);
   }
