@@ -15,6 +15,8 @@
 #include <windows.h>
 #include <wtsapi32.h>
 
+#include "../CommandLine.h"
+
 enum {
   kSwitchDesktop = 1803,
   kShutdown = 1904,
@@ -138,16 +140,9 @@ static void BuildDialog(HINSTANCE instance) {
 }
 
 static void ReadName(void) {
-  const char* p = GetCommandLineA();
+  const char* p = SkipToken(GetCommandLineA());
   const char* fallback = "Baseline";
   int n = 0, i;
-  if (*p == '"') {
-    for (++p; *p && *p != '"'; ++p) {}
-    if (*p) ++p;
-  } else {
-    for (; *p && *p != ' ' && *p != '\t'; ++p) {}
-  }
-  while (*p == ' ' || *p == '\t') ++p;
   if (!*p) p = fallback;
   for (; p[n] && p[n] != ' ' && n < kMaxName - 1; ++n) g.name[n] = p[n];
   g.name[n] = 0;

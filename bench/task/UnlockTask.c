@@ -8,16 +8,8 @@
  * it; a task is not registered, so it borrows a number (default 0). */
 #include <windows.h>
 
-static const char* SkipToken(const char* p) {
-  if (*p == '"') {
-    for (++p; *p && *p != '"'; ++p) {}
-    if (*p) ++p;
-  } else {
-    for (; *p && *p != ' ' && *p != '\t'; ++p) {}
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
-}
+#include "../CommandLine.h"
+
 
 static int ReadInt(const char** p) {
   int value = 0, negative = 0;

@@ -229,13 +229,18 @@ LRESULT HostWindow::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   return 0;
 }
 
-LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
+std::optional<wire::OptionRecord> HostWindow::ParseOptionRecordOrReport(const char* request, Plugin& plugin,
+                                                                       wire::ByteView payload) {
   auto record = wire::ParseOptionRecord(payload);
-  if (!record) {
-    transcript_.Problem("CD_REGISTEROPTION " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
-                        " bytes is shorter than type and ID");
-    return 0;
-  }
+  if (!record)
+    transcript_.Problem(std::string(request) + " " + PluginField(plugin) + ": record of " +
+                        std::to_string(payload.size()) + " bytes is shorter than type and ID");
+  return record;
+}
+
+LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOptionRecordOrReport("CD_REGISTEROPTION", plugin, payload);
+  if (!record) return 0;
   std::string name = Text(record->rest);
   const char* type = TypeName(record->type);
   std::string line = "CD_REGISTEROPTION " + PluginField(plugin) + " type=" +
@@ -251,12 +256,8 @@ LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
 }
 
 LRESULT HostWindow::OnSetOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = wire::ParseOptionRecord(payload);
-  if (!record) {
-    transcript_.Problem("CD_SETOPTION " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
-                        " bytes is shorter than type and ID");
-    return 0;
-  }
+  auto record = ParseOptionRecordOrReport("CD_SETOPTION", plugin, payload);
+  if (!record) return 0;
   std::string line = "CD_SETOPTION " + PluginField(plugin) + " id=" + std::to_string(record->id);
   if (record->type == zelmik::OPT_INTEGER) {
     if (record->rest.size() != 4) {

@@ -56,6 +56,10 @@ class HostWindow {
   LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
   LRESULT OnConnect(HWND from, zelmik::wire::ByteView payload);
   LRESULT OnSharedMemory(Plugin& plugin, zelmik::wire::ByteView payload);
+  // The option record of CD_REGISTEROPTION or CD_SETOPTION; a record too
+  // short for its type and ID is reported and gives nullopt.
+  std::optional<zelmik::wire::OptionRecord> ParseOptionRecordOrReport(const char* request, Plugin& plugin,
+                                                                      zelmik::wire::ByteView payload);
   LRESULT OnRegisterOption(Plugin& plugin, zelmik::wire::ByteView payload);
   LRESULT OnSetOption(Plugin& plugin, zelmik::wire::ByteView payload);
   LRESULT OnRegisterHotkey(Plugin& plugin, zelmik::wire::ByteView payload);
