@@ -53,12 +53,13 @@ bool MessageLoop::RunOnce(DWORD timeoutMs) {
 }
 
 void MessageLoop::Wait(DWORD timeoutMs) {
-  std::vector<HANDLE> handles;
-  for (const Watched& w : watched_) handles.push_back(w.handle);
-  const DWORD count = static_cast<DWORD>(handles.size());
-  const DWORD woken = MsgWaitForMultipleObjectsEx(count, handles.data(), timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  waitHandles_.clear();
+  for (const Watched& w : watched_) waitHandles_.push_back(w.handle);
+  const DWORD count = static_cast<DWORD>(waitHandles_.size());
+  const DWORD woken =
+      MsgWaitForMultipleObjectsEx(count, waitHandles_.data(), timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (woken >= WAIT_OBJECT_0 + count) return;
-  const HANDLE signaled = handles[woken - WAIT_OBJECT_0];
+  const HANDLE signaled = waitHandles_[woken - WAIT_OBJECT_0];
   auto found = std::find_if(watched_.begin(), watched_.end(),
                             [signaled](const Watched& w) { return w.handle == signaled; });
   if (found == watched_.end()) return;

@@ -72,6 +72,7 @@ class MessageLoop {
   bool TranslateForForms(MSG& msg);
 
   std::vector<Watched> watched_;
+  std::vector<HANDLE> waitHandles_;  // kept between waits: no allocation per message
   std::vector<Form*> forms_;
   int exitCode_ = 0;
 };
