@@ -26,6 +26,8 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
   [ -f "$prefix/$file" ] || fail "the install has no $file"
 done
 
+[ ! -e "$prefix/include/zelmik/testing" ] || fail "the install has the test-only headers of zelmik/testing/"
+
 step "a project that uses every header and library of the package"
 cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON \
   -DCMAKE_PREFIX_PATH="$prefix" \
