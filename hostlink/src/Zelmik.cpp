@@ -83,6 +83,8 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
 
 bool Zelmik::Connect(std::wstring_view Name) {
   OperationScope scope(*this);
+  // The host would register a plugin that it can never reach.
+  if (!hWnd()) return false;
   if (pluginId_ > 0) Disconnect(0);
 
   hostWnd_ = GetZelmikWindow();

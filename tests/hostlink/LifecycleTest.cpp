@@ -32,6 +32,47 @@ TEST(Lifecycle, NoHostWindow) {
   EXPECT_FALSE(connector->Connect(L"")) << "the host is looked for before the name is checked";
 }
 
+// Makes every window creation on this thread fail while it lives, as a CBT
+// hook may do on a real desktop.
+class WindowCreationVeto {
+ public:
+  WindowCreationVeto() : hook_(SetWindowsHookExA(WH_CBT, &Veto, nullptr, GetCurrentThreadId())) {}
+  ~WindowCreationVeto() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+  }
+  WindowCreationVeto(const WindowCreationVeto&) = delete;
+  WindowCreationVeto& operator=(const WindowCreationVeto&) = delete;
+  bool Installed() const { return hook_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Veto(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_;
+};
+
+TEST(Lifecycle, WithoutItsOwnWindowConnectFailsAndSendsNothing) {
+  FakeHost host;
+  Zelmik::Ptr connector;
+  {
+    WindowCreationVeto veto;
+    ASSERT_TRUE(veto.Installed());
+    connector = Zelmik::Create();
+  }
+  ASSERT_EQ(connector->hWnd(), nullptr) << "the hook should have stopped the connector's window";
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  EXPECT_TRUE(host.Requests().empty()) << "a registration without a window the host could reach";
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_FALSE(connector->HasReplyBlock());
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  EXPECT_EQ(Callback::EntryCount(), 0u) << "no subclass entry for a null window";
+  EXPECT_FALSE(connector->Connect(L"")) << "nothing to register, so no name to check";
+  connector->SetDesktopWallpaper(1, L"w", 0);
+  connector.reset();
+  EXPECT_TRUE(host.Requests().empty());
+}
+
 TEST(Lifecycle, FindsTheHostByTitleAndEitherClass) {
   struct Case { const char* className; const char* title; bool found; };
   const Case cases[] = {
