@@ -2,8 +2,11 @@
 // the way between them, seen from the host window and the subclass registry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Bytes.h"
 #include "Connected.h"
@@ -159,6 +162,74 @@ TEST(Lifecycle, SubclassedBeforeTheHostIsAsked) {
   host.SetAnswer(nullptr);
 }
 
+// A handler that disconnects (or connects) while Connect waits for the host's
+// answer to CD_CONNECT has undone or replaced what that Connect set up: it
+// must not then report success with a window that hears nothing. The host
+// believes it registered the plugin, so it is told to forget that number.
+TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
+  struct Case {
+    const char* name;
+    LRESULT answer;  // the host's answer to the outer CD_CONNECT
+    std::function<void(Zelmik&)> nested;
+    std::vector<std::string> requests;  // everything the host receives during the outer Connect
+    std::int32_t pluginId;              // afterwards: what the nested calls left
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"Disconnect", 7, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT", "MSG_DISCONNECT 7 0"}, 0, 0},
+      {"Disconnect with flags, host refuses", -1, [](Zelmik& z) { z.Disconnect(3); }, {"CD_CONNECT"}, 0, 0},
+      {"Disconnect and Connect again", 7,
+       [](Zelmik& z) {
+         z.Disconnect();
+         EXPECT_TRUE(z.Connect(L"Resumora"));
+       },
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 1},
+      {"Connect again", 7, [](Zelmik& z) { EXPECT_TRUE(z.Connect(L"Resumora")); },
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    RecordingEvents events;
+    auto connector = Zelmik::Create(&events);
+    const LONG original = GetWindowLongA(connector->hWnd(), GWL_WNDPROC);
+    int registrations = 0;
+    host.SetAnswer([&](const Request& r) -> LRESULT {
+      if (r.code != zelmik::CD_CONNECT) return 0;
+      if (++registrations > 1) return 8;
+      SendMessageA(connector->hWnd(), zelmik::NTF_LOAD, 0, 0);
+      return c.answer;
+    });
+    events.onEvent = [&](const std::string& event) {
+      if (event == "Load") c.nested(*connector);
+    };
+
+    EXPECT_FALSE(connector->Connect(L"Resumora"));
+    std::vector<std::string> seen;
+    for (const Request& r : host.Requests()) {
+      if (r.IsRecord()) seen.push_back(r.code == zelmik::CD_CONNECT ? "CD_CONNECT"
+                                       : r.code == zelmik::CD_SHAREDMEMORY ? "CD_SHAREDMEMORY"
+                                                                            : std::to_string(r.code));
+      else if (r.message == zelmik::MSG_DISCONNECT)
+        seen.push_back("MSG_DISCONNECT " + std::to_string(r.wParam) + " " + std::to_string(r.lParam));
+      else seen.push_back(std::to_string(r.message));
+    }
+    EXPECT_EQ(seen, c.requests);
+    EXPECT_EQ(connector->PluginID(), c.pluginId);
+    EXPECT_EQ(Callback::EntryCount(), c.entries);
+    EXPECT_EQ(Subclassed(connector->hWnd()), c.entries > 0);
+    EXPECT_EQ(connector->HasReplyBlock(), c.pluginId > 0);
+    EXPECT_EQ(FakeHost::BlockExists(kPluginName), c.pluginId > 0) << "no block made for the abandoned number";
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+
+    host.ClearRequests();
+    connector->Disconnect();
+    EXPECT_EQ(host.Requests().size(), c.pluginId > 0 ? 1u : 0u);
+    EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original);
+    EXPECT_EQ(Callback::EntryCount(), 0u);
+  }
+}
+
 TEST(Lifecycle, RefusedConnectionStaysSubclassedWithoutABlock) {
   for (LRESULT refusal : {LRESULT{0}, LRESULT{-1}}) {
     SCOPED_TRACE(refusal);
@@ -286,6 +357,54 @@ TEST(Lifecycle, EmptyNameIsOutOfRange) {
   EXPECT_EQ(connector->PluginID(), 0);
   connector->Disconnect();
   EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+// An empty name is found out only after the host has been found and the
+// window subclassed, so Connect throws with both in place (and a connected
+// connector has already left). Disconnect undoes them.
+TEST(Lifecycle, WhatAnEmptyNameLeavesAndDisconnectClears) {
+  struct Case {
+    const char* name;
+    LRESULT before;  // the host's answer to a Connect before the empty one; 0: none made
+    std::vector<UINT> sentByTheThrowingConnect;
+    std::int32_t pluginIdAfterThrow;
+    std::size_t entriesAfterThrow;
+  };
+  const Case cases[] = {
+      {"never connected", 0, {}, 0, 1},
+      {"after a refusal", -2, {}, -2, 2},
+      {"connected", 4, {zelmik::MSG_DISCONNECT}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    auto connector = Zelmik::Create();
+    const LONG original = GetWindowLongA(connector->hWnd(), GWL_WNDPROC);
+    if (c.before != 0) {
+      host.SetPluginNumber(c.before);
+      EXPECT_EQ(connector->Connect(L"Resumora"), c.before > 0);
+      host.ClearRequests();
+    }
+
+    EXPECT_THROW(connector->Connect(L""), std::out_of_range);
+    std::vector<UINT> sent;
+    for (const Request& r : host.Requests()) sent.push_back(r.message);
+    EXPECT_EQ(sent, c.sentByTheThrowingConnect);
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+    EXPECT_EQ(connector->PluginID(), c.pluginIdAfterThrow);
+    EXPECT_TRUE(Subclassed(connector->hWnd()));
+    EXPECT_EQ(Callback::EntryCount(), c.entriesAfterThrow);
+    EXPECT_FALSE(connector->HasReplyBlock());
+    EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+
+    host.ClearRequests();
+    connector->Disconnect();
+    EXPECT_TRUE(host.Requests().empty()) << "nothing registered, nothing to leave";
+    EXPECT_EQ(connector->PluginID(), 0);
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+    EXPECT_EQ(Callback::EntryCount(), 0u);
+    EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original) << "every subclassing undone";
+  }
 }
 
 TEST(Lifecycle, DisconnectInEveryState) {
