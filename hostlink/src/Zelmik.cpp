@@ -1,6 +1,7 @@
 #include "zelmik/Zelmik.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "ConnectorWindow.h"
 #include "ReplyBlock.h"
@@ -181,7 +182,10 @@ void Zelmik::SetDesktopWallpaper(std::int32_t Desktop, std::wstring_view Wallpap
                                  std::int32_t Force) {
   if (pluginId_ == 0) return;
   OperationScope scope(*this);
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(Wallpaper.data()), Wallpaper.size());
+  // On Windows a wchar_t is one UTF-16 code unit, but it is not a char16_t:
+  // the units are copied one by one rather than read through the other type.
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const std::u16string units(Wallpaper.begin(), Wallpaper.end());
   SendRecord(CD_SETDESKTOPWALLPAPER, wire::SetDesktopWallpaperRecord(Desktop, units, Style, Force));
 }
 
