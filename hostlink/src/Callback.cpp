@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zelmik/Zelmik.h"
+#include "zelmik/testing/SubclassTable.h"
 
 namespace zelmik::Callback {
 namespace {
@@ -65,6 +66,8 @@ LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     return 0;
   }
 }
+
+// ---- For the tests (zelmik/testing/SubclassTable.h) ---------------------------
 
 bool TableExists() { return SubclassTable().has_value(); }
 std::size_t EntryCount() { return SubclassTable() ? SubclassTable()->size() : 0; }

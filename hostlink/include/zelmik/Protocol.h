@@ -61,9 +61,6 @@ inline constexpr std::uint32_t NTF_POWEREVENT = 1912;           // wParam, lPara
 inline constexpr std::uint8_t OPT_INTEGER = 1;
 inline constexpr std::uint8_t OPT_STRING = 2;
 
-// WM_COPYDATA, repeated here so that code without <windows.h> can name it.
-inline constexpr std::uint32_t WM_COPYDATA_MESSAGE = 74;
-
 // The reply block: a named file mapping of this many bytes through which the
 // host returns text. Its name is the plugin name.
 inline constexpr std::size_t REPLY_BLOCK_SIZE = 1024;

@@ -1,5 +1,8 @@
 // Zelmik: the connector through which a plugin talks to the Zelmik desktop
-// manager (the host).
+// manager (the host). This is the one header a plugin includes: with the
+// events of ZelmikEvents.h, which it brings along, it is the whole interface
+// a plugin needs. The connector builds every request and reads every answer
+// itself; the protocol's numbers are in Protocol.h, should you want them.
 //
 // Quick start
 //
