@@ -16,7 +16,11 @@ struct SubclassEntry {
   WNDPROC PrevWndProc;
 };
 
-// Absent until the first AddSubclass; from then on it exists, maybe empty.
+// The one process-wide state of the host link, and on purpose: Windows calls
+// SubclassWndProc with nothing but a window handle, and only this table,
+// which no other process can write, leads from that handle to a connector.
+// Every connector of the process shares it. Absent until the first
+// AddSubclass; from then on it exists, maybe empty.
 std::optional<std::vector<SubclassEntry>>& SubclassTable() {
   static std::optional<std::vector<SubclassEntry>> table;
   return table;
