@@ -16,7 +16,7 @@ struct SubclassEntry {
   WNDPROC PrevWndProc;
 };
 
-// The one process-wide state of the host link, and on purpose: Windows calls
+// The host link's one process-wide variable, and on purpose: Windows calls
 // SubclassWndProc with nothing but a window handle, and only this table,
 // which no other process can write, leads from that handle to a connector.
 // Every connector of the process shares it. Absent until the first
