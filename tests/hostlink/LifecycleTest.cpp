@@ -77,6 +77,21 @@ TEST(Lifecycle, WithoutItsOwnWindowConnectFailsAndSendsNothing) {
   EXPECT_TRUE(host.Requests().empty());
 }
 
+// The connector's window class is Windows' to remember, not the host link's:
+// a connector made after the class has gone registers it again.
+TEST(Lifecycle, AConnectorRegistersItsWindowClassWhenWindowsHasNone) {
+  char className[64] = {};
+  {
+    auto first = Zelmik::Create();
+    ASSERT_GT(GetClassNameA(first->hWnd(), className, sizeof className), 0);
+  }
+  ASSERT_TRUE(UnregisterClassA(className, GetModuleHandleA(nullptr)));
+  FakeHost host;
+  auto second = Zelmik::Create();
+  ASSERT_NE(second->hWnd(), nullptr);
+  EXPECT_TRUE(second->Connect(L"Resumora"));
+}
+
 TEST(Lifecycle, FindsTheHostByTitleAndEitherClass) {
   struct Case { const char* className; const char* title; bool found; };
   const Case cases[] = {
