@@ -116,6 +116,8 @@ class Zelmik {
   using Ptr = std::unique_ptr<Zelmik, Deleter>;
 
   // Creates a connector and its window on the calling thread, not connected.
+  // Should Windows refuse the window, the connector still exists, with a null
+  // hWnd(), and its Connect returns false.
   // `owner` receives the events; it may be null (no events), and it must
   // outlive the connector or destroy it (destroying it from inside an event
   // is fine).
@@ -223,7 +225,8 @@ class Zelmik {
   LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The connector's own window, to which the host sends its notifications: a
   // hidden message-only window (no broadcast reaches it) that lives exactly as
-  // long as the connector and ignores close requests sent to it.
+  // long as the connector and ignores close requests sent to it. Null when
+  // Windows could not create it; such a connector never connects.
   HWND hWnd() const;
 
   // ---- State, read-only -------------------------------------------------------
