@@ -116,11 +116,10 @@ class Zelmik {
   using Ptr = std::unique_ptr<Zelmik, Deleter>;
 
   // Creates a connector and its window on the calling thread, not connected.
-  // Should Windows refuse the window, the connector still exists, with a null
-  // hWnd(), and its Connect returns false.
   // `owner` receives the events; it may be null (no events), and it must
   // outlive the connector or destroy it (destroying it from inside an event
-  // is fine).
+  // is fine). Should Windows refuse the window, the connector still exists,
+  // with a null hWnd(), and its Connect returns false.
   static Ptr Create(ZelmikEvents* owner = nullptr);
 
   Zelmik(const Zelmik&) = delete;
@@ -146,10 +145,10 @@ class Zelmik {
   // Disconnect after catching it to undo the subclassing.
   //
   // If one of your event handlers calls Disconnect or Connect while this
-  // call waits for the host's answer, this call stops there: it tells the
-  // host to forget the number it has just given (MSG_DISCONNECT, Flags 0),
-  // makes no reply block, returns false, and leaves the connector as the
-  // handler left it.
+  // call waits for the host to answer the registration, this call stops
+  // there: it tells the host to forget the number it has just given
+  // (MSG_DISCONNECT, Flags 0), makes no reply block, returns false, and
+  // leaves the connector as the handler left it.
   bool Connect(std::wstring_view Name);
   // Leaves the host: removes the subclassing, sends MSG_DISCONNECT with
   // Flags when connected, and releases the reply block. Safe in every state
