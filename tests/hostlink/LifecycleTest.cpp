@@ -26,6 +26,18 @@ bool Subclassed(HWND window) {
   return GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&Callback::SubclassWndProc);
 }
 
+// A request as one line: "CD_CONNECT", "MSG_DISCONNECT 7 0", or its number.
+std::string Describe(const Request& r) {
+  if (r.IsRecord()) {
+    if (r.code == zelmik::CD_CONNECT) return "CD_CONNECT";
+    if (r.code == zelmik::CD_SHAREDMEMORY) return "CD_SHAREDMEMORY";
+    return "record " + std::to_string(r.code);
+  }
+  if (r.message == zelmik::MSG_DISCONNECT)
+    return "MSG_DISCONNECT " + std::to_string(r.wParam) + " " + std::to_string(r.lParam);
+  return "message " + std::to_string(r.message);
+}
+
 TEST(Lifecycle, NoHostWindow) {
   auto connector = Zelmik::Create();
   EXPECT_FALSE(connector->Connect(L"Resumora"));
@@ -222,14 +234,7 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
 
     EXPECT_FALSE(connector->Connect(L"Resumora"));
     std::vector<std::string> seen;
-    for (const Request& r : host.Requests()) {
-      if (r.IsRecord()) seen.push_back(r.code == zelmik::CD_CONNECT ? "CD_CONNECT"
-                                       : r.code == zelmik::CD_SHAREDMEMORY ? "CD_SHAREDMEMORY"
-                                                                            : std::to_string(r.code));
-      else if (r.message == zelmik::MSG_DISCONNECT)
-        seen.push_back("MSG_DISCONNECT " + std::to_string(r.wParam) + " " + std::to_string(r.lParam));
-      else seen.push_back(std::to_string(r.message));
-    }
+    for (const Request& r : host.Requests()) seen.push_back(Describe(r));
     EXPECT_EQ(seen, c.requests);
     EXPECT_EQ(connector->PluginID(), c.pluginId);
     EXPECT_EQ(Callback::EntryCount(), c.entries);
@@ -240,7 +245,9 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
 
     host.ClearRequests();
     connector->Disconnect();
-    EXPECT_EQ(host.Requests().size(), c.pluginId > 0 ? 1u : 0u);
+    seen.clear();
+    for (const Request& r : host.Requests()) seen.push_back(Describe(r));
+    EXPECT_EQ(seen, c.pluginId > 0 ? std::vector<std::string>{"MSG_DISCONNECT 8 0"} : std::vector<std::string>{});
     EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original);
     EXPECT_EQ(Callback::EntryCount(), 0u);
   }
