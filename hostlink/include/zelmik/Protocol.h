@@ -9,7 +9,8 @@
 //          the functions of Wire.h.
 // Host to plugin (sent to the connector's own window):
 //   NTF_*  notifications, plain window messages.
-//   CD_OPTIONVALUE  the one record the host sends: an option's stored value.
+//   CD_OPTIONVALUE  the one record the host sends: an option's stored value
+//                   (built by HostWire.h, read by Wire.h).
 //
 // This header needs nothing but the C++ standard library, so that host-side
 // tools and native test builds can use it as well.
