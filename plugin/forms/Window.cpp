@@ -37,10 +37,7 @@ Window* Find(HWND hWnd) {
 
 }  // namespace
 
-Window::~Window() {
-  Destroy();
-  Unbind();  // a window that the system destroyed without Destroy
-}
+Window::~Window() { Destroy(); }
 
 void Window::Destroy() {
   if (hWnd_ && IsWindow(hWnd_)) {
@@ -48,6 +45,7 @@ void Window::Destroy() {
     DestroyWindow(hWnd_);
     destroying_ = false;
   }
+  // Also when the window is already gone: no entry outlives its object.
   Unbind();
 }
 
