@@ -545,8 +545,8 @@ TEST_F(DialogTest, EachConfigureShowsANormalWindowInFrontWithTheFocusOnTheList) 
     EXPECT_TRUE(Shown());
     EXPECT_FALSE(IsIconic(FormWindow()));
     EXPECT_FALSE(IsZoomed(FormWindow()));
-    EXPECT_EQ(GetForegroundWindow(), FormWindow());
-    EXPECT_EQ(GetFocus(), List());
+    EXPECT_EQ(GetForegroundWindow(), FormWindow()) << "the dialog is in front";
+    EXPECT_EQ(GetFocus(), List()) << "each Configure puts the focus on the list";
     // The focus elsewhere before the next Configure: on OK while showing,
     // or on OK when the dialog was closed.
     Focus(OK());
