@@ -88,7 +88,6 @@ class Form : public Window {
 
   // The DPI the form is laid out at.
   int Dpi() const { return dpi_; }
-  HFONT FontHandle() const { return font_.Handle(); }
   // The font of the form and every child control, made for the form's DPI
   // now and again at each DPI change.
   void SetFont(const FontSpec& spec);

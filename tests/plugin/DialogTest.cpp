@@ -336,7 +336,9 @@ struct ReasonCase {
 };
 
 TEST_F(DialogTest, CloseReasonsProgramSessionEndAndTaskManagerUnloadTheRestHide) {
-  const ReasonCase cases[] = {{0, false}, {4, false}, {5, false}, {6, false}, {-1, false}, {1, true}};
+  namespace Reason = forms::CloseReason;
+  const ReasonCase cases[] = {{Reason::User, false},  {Reason::MdiParent, false}, {Reason::Owner, false},
+                              {6, false},             {-1, false},                {Reason::Program, true}};
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.reason);
     Configure();
