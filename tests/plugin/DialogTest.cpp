@@ -471,6 +471,17 @@ TEST_F(DialogTest, TheFirstConfigureBuildsTheDialogAndLaterOnesKeepIt) {
 
 bool HasResource(LPCSTR name, LPCSTR type) { return FindResourceA(GetModuleHandleA(nullptr), name, type) != nullptr; }
 
+// The module whose code serves a window: user32 for the plain controls,
+// Common Controls 6 for the themed ones.
+HMODULE ModuleServing(HWND control) {
+  const LONG_PTR procedure =
+      IsWindowUnicode(control) ? GetWindowLongPtrW(control, GWLP_WNDPROC) : GetWindowLongPtrA(control, GWLP_WNDPROC);
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(procedure), &module);
+  return module;
+}
+
 // The controls are made inside the activation context of the executable's
 // second manifest, which asks for Common Controls 6 (themed controls); a
 // program without that manifest gets the plain controls. Either way no
@@ -482,12 +493,12 @@ TEST_F(DialogTest, TheControlsAreThemedWhereTheExecutableAsksForIt) {
   EXPECT_EQ(active, nullptr) << "the activation context is left active after building the controls";
   if (active) ReleaseActCtx(active);
   const bool themed = HasResource(MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24));
-  HMODULE comctl32 = GetModuleHandleA("comctl32.dll");
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
   for (HWND control : {form_->lblUnlock().Handle(), List(), OK()}) {
-    const auto module = reinterpret_cast<HMODULE>(GetClassLongPtrA(control, GCLP_HMODULE));
-    EXPECT_EQ(comctl32 != nullptr && module == comctl32, themed)
-        << (themed ? "the manifest is there, the control is not Common Controls 6's"
-                   : "no manifest, yet the control comes from Common Controls");
+    const HMODULE module = ModuleServing(control);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module != user32, themed) << (themed ? "the manifest is there, yet the control is user32's plain one"
+                                                   : "no manifest, yet the control is not user32's plain one");
   }
 }
 
