@@ -164,15 +164,15 @@ void Form::Show() {
 }
 
 // Windows lets a program take the foreground only in some cases (the user's
-// last input went to it, say); otherwise the taskbar button asks for
-// attention until the user comes.
+// last input went to it, say); otherwise the title bar and the taskbar
+// button flash until the user comes to the dialog.
 void Form::BringToFront() {
   HWND hWnd = Handle();
   if (SetForegroundWindow(hWnd)) return;
   FLASHWINFO flash{};
   flash.cbSize = sizeof flash;
   flash.hwnd = hWnd;
-  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
   FlashWindowEx(&flash);
 }
 

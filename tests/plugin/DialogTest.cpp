@@ -626,5 +626,34 @@ TEST_F(DialogTest, TheFormsIconsAreTheExecutablesAtTheFormsDpi) {
   }
 }
 
+// Where Windows does not let the program take the foreground, the dialog
+// still shows, behind, and asks for attention: its title bar and taskbar
+// button flash (under Wine the caption's part of the flash is the one that
+// can be seen: a WM_NCACTIVATE without an activation).
+HWND vetoedWindow = nullptr;
+LRESULT CALLBACK VetoActivation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) == vetoedWindow) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DialogTest, ADialogRefusedTheForegroundShowsAndFlashes) {
+  vetoedWindow = FormWindow();
+  HHOOK hook = SetWindowsHookExA(WH_CBT, &VetoActivation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  std::optional<WindowSpy> spy;
+  spy.emplace(FormWindow());
+  Configure();
+  const bool flashed = spy->Saw(WM_NCACTIVATE);
+  spy.reset();
+  UnhookWindowsHookEx(hook);
+  vetoedWindow = nullptr;
+  EXPECT_TRUE(Shown());
+  EXPECT_NE(GetForegroundWindow(), FormWindow());
+  EXPECT_TRUE(flashed) << "refused the foreground, the dialog does not ask for attention";
+  const std::size_t before = RequestCount();
+  ClickOK();
+  EXPECT_EQ(RequestsFrom(before).size(), 2u) << "the dialog behind works as in front";
+}
+
 }  // namespace
 }  // namespace plugin_tests
