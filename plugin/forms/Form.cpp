@@ -176,10 +176,12 @@ void Form::BringToFront() {
   FlashWindowEx(&flash);
 }
 
+// ShowWindow hands the activation on to another window. A form that is not
+// showing is left alone: before the first show, its ShowWindow would be the
+// process's first, whose state the launcher's could replace.
 void Form::Hide() {
   HWND hWnd = Handle();
-  if (!hWnd || !IsWindowVisible(hWnd)) return;
-  SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  if (hWnd && IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_HIDE);
 }
 
 bool Form::IsShown() const { return Handle() && IsWindowVisible(Handle()); }

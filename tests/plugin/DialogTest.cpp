@@ -547,9 +547,9 @@ TEST_F(DialogTest, AForgedClickOnOKStoresNothing) {
 
 // Windows replaces the state of a process's first ShowWindow with the one
 // its launcher asked for (minimized, hidden); Wine does not, so what the
-// test can see is that the form never goes through ShowWindow (which sends
-// WM_SHOWWINDOW), and that it comes up as a normal, active window with the
-// focus on the list, every time.
+// test can see is that the form is never shown through ShowWindow (which
+// sends WM_SHOWWINDOW), and that it comes up as a normal, active window with
+// the focus on the list, every time.
 TEST_F(DialogTest, EachConfigureShowsANormalWindowInFrontWithTheFocusOnTheList) {
   WindowSpy spy(FormWindow());
   for (int round = 0; round < 3; ++round) {
@@ -573,7 +573,7 @@ TEST_F(DialogTest, EachConfigureShowsANormalWindowInFrontWithTheFocusOnTheList) 
     }
     EXPECT_FALSE(Shown());
   }
-  EXPECT_FALSE(spy.Saw(WM_SHOWWINDOW)) << "shown or hidden through ShowWindow";
+  EXPECT_FALSE(spy.Saw(WM_SHOWWINDOW, TRUE)) << "shown through ShowWindow";
 }
 
 // A dialog left on a monitor that has since gone would open where nobody
