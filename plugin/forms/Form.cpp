@@ -79,8 +79,8 @@ void Form::SizeToClientArea(const POINT* position) {
   const int clientHeight = TwipsToPixels(clientTwips_.cy, dpi_);
   RECT frame{0, 0, clientWidth, clientHeight};
   AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_);
-  int width = frame.right - frame.left;
-  int height = frame.bottom - frame.top;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
   const UINT move = position ? 0 : SWP_NOMOVE;
   SetWindowPos(hWnd, nullptr, position ? position->x : 0, position ? position->y : 0, width, height,
                move | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -120,16 +120,17 @@ void Form::SetIcon(HMODULE module, int resourceId) {
 void Form::LoadIcons() {
   HWND hWnd = Handle();
   if (!hWnd || !iconModule_) return;
-  IconImage small(iconModule_, iconId_, SystemMetricForDpi(SM_CXSMICON, dpi_), SystemMetricForDpi(SM_CYSMICON, dpi_));
-  IconImage big(iconModule_, iconId_, SystemMetricForDpi(SM_CXICON, dpi_), SystemMetricForDpi(SM_CYICON, dpi_));
+  IconImage titleBar(iconModule_, iconId_, SystemMetricForDpi(SM_CXSMICON, dpi_),
+                     SystemMetricForDpi(SM_CYSMICON, dpi_));
+  IconImage taskbar(iconModule_, iconId_, SystemMetricForDpi(SM_CXICON, dpi_), SystemMetricForDpi(SM_CYICON, dpi_));
   // The window lets go of an icon only when it has the next one.
-  if (small.Handle()) {
-    SendMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Handle()));
-    smallIcon_ = std::move(small);
+  if (titleBar.Handle()) {
+    SendMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(titleBar.Handle()));
+    smallIcon_ = std::move(titleBar);
   }
-  if (big.Handle()) {
-    SendMessageA(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Handle()));
-    bigIcon_ = std::move(big);
+  if (taskbar.Handle()) {
+    SendMessageA(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(taskbar.Handle()));
+    bigIcon_ = std::move(taskbar);
   }
 }
 
