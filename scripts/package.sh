@@ -28,13 +28,20 @@ version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
 [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || { echo "package: VERSION holds '$version', not a version" >&2; exit 1; }
 name=Resumora-$version
 
+# A release is an optimized build (the project's default).
 if [ $build_first -eq 1 ]; then
   "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target Resumora -j"$(nproc)"
 fi
 exe=$build/bin/Resumora.exe
 [ -f "$exe" ] || { echo "package: $exe is missing: build first, or leave out --no-build" >&2; exit 1; }
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+case $type in
+  ""|Release) ;;
+  *) echo "package: $build is a $type build; a release is made from a Release build" >&2; exit 1 ;;
+esac
 "$root/scripts/check-imports.sh" "$exe" >/dev/null
 
 # One date for every file, and DOS times (which zip stores in local time) in UTC.
