@@ -119,9 +119,13 @@ bool Zelmik::Connect(std::wstring_view Name) {
 
 void Zelmik::Disconnect(std::int32_t Flags) {
   OperationScope scope(*this);
-  ++joinsAndLeaves_;
+  const std::uint32_t before = ++joinsAndLeaves_;
   Callback::RemoveSubclass(*this);
   if (pluginId_ > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(pluginId_), static_cast<LPARAM>(Flags));
+  // A handler that ran while the host took the message in may have joined
+  // again: the number, the block and the subclassing are then its own, and
+  // releasing them here would leave a registration that nobody hears.
+  if (joinsAndLeaves_ != before) return;
   ReleaseReplyBlock();
   pluginId_ = 0;
 }

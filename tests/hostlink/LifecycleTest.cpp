@@ -205,7 +205,7 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
   };
   const Case cases[] = {
       {"Disconnect", 7, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT", "MSG_DISCONNECT 7 0"}, 0, 0},
-      {"Disconnect with flags, host refuses", -1, [](Zelmik& z) { z.Disconnect(3); }, {"CD_CONNECT"}, 0, 0},
+      {"Disconnect, host refuses", -1, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT"}, 0, 0},
       {"Disconnect and Connect again", 7,
        [](Zelmik& z) {
          z.Disconnect();
@@ -251,6 +251,38 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
     EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original);
     EXPECT_EQ(Callback::EntryCount(), 0u);
   }
+}
+
+// A handler that joins again while the host takes in MSG_DISCONNECT keeps
+// what it joined with: the leaving call must not release it afterwards.
+TEST(Lifecycle, ConnectNestedInTheDisconnectKeepsItsRegistration) {
+  FakeHost host;
+  host.SetPluginNumber(5);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  bool rejoined = false;
+  host.SetAnswer([&](const Request& r) -> LRESULT {
+    if (r.IsRecord() && r.code == zelmik::CD_CONNECT) return 8;
+    if (r.message == zelmik::MSG_DISCONNECT && !rejoined) {
+      rejoined = true;
+      EXPECT_TRUE(connector->Connect(L"Resumora"));
+    }
+    return 0;
+  });
+
+  connector->Disconnect();
+  ASSERT_TRUE(rejoined);
+  EXPECT_EQ(connector->PluginID(), 8) << "the registration made inside the disconnect was dropped";
+  EXPECT_TRUE(connector->HasReplyBlock());
+  EXPECT_TRUE(FakeHost::BlockExists(kPluginName));
+  EXPECT_TRUE(Subclassed(connector->hWnd()));
+
+  host.ClearRequests();
+  connector->Disconnect();
+  std::vector<std::string> seen;
+  for (const Request& r : host.Requests()) seen.push_back(Describe(r));
+  EXPECT_EQ(seen, std::vector<std::string>{"MSG_DISCONNECT 8 0"}) << "the host is told that 8 leaves";
+  EXPECT_EQ(Callback::EntryCount(), 0u);
 }
 
 TEST(Lifecycle, RefusedConnectionStaysSubclassedWithoutABlock) {

@@ -69,11 +69,12 @@
 //      answer does not fit in 16 bits;
 //    - SwitchDesktop: std::overflow_error when PluginID() is above 32767
 //      (nothing is sent then).
-//   The other three leave the connector's state unchanged. HandleMessage may
-//   throw as well (see there), but when a host message arrives through the
-//   window nothing escapes: the message is answered 0. That also holds for an
-//   exception that leaves one of your event handlers: it goes no further
-//   than the window procedure, so handle your own errors inside the handler.
+//   CurrentDesktop, DesktopCount and SwitchDesktop leave the connector's
+//   state unchanged when they throw. HandleMessage may throw as well (see
+//   there), but when a host message arrives through the window nothing
+//   escapes: the message is answered 0. That also holds for an exception that
+//   leaves one of your event handlers: it goes no further than the window
+//   procedure, so handle your own errors inside the handler.
 //
 // Lifetime
 //
@@ -131,9 +132,10 @@ class Zelmik {
   // page). True when the host has accepted it; the plugin is then connected
   // until Disconnect, even if the reply block could not be made (the text
   // requests then give empty strings). A connector that is already connected
-  // disconnects first. False, and nothing sent, when the connector has no
-  // window of its own (hWnd() null: Windows refused to create it) or when no
-  // host window is found (HostWnd() is then 0 and nothing else changes).
+  // disconnects first. False, with nothing sent and nothing changed, when the
+  // connector has no window of its own (hWnd() null: Windows refused to
+  // create it). False when no host window is found: HostWnd() is then 0, and
+  // a connector that was connected has already left its old host.
   // False when the host refused: then HostWnd() is the host, PluginID() its
   // answer (0 or negative), and the connector's window stays subclassed until
   // Disconnect or destruction.
