@@ -7,6 +7,7 @@
 #   wine_session_start SESSION                   its server and Wine's services
 #   wine_session_end SESSION                     everything in it ended, the copy removed
 #   wine_session_sweep TEMPLATE                  what runs that were killed left behind
+#   wine_session_cpu TEMPLATE                    one CPU for a session, each in turn
 
 # wine_session_copy TEMPLATE DEST [DPI]: DEST, an empty folder, becomes a
 # prefix of its own; DPI, when given, is the screen's dots per inch in it.
@@ -96,4 +97,29 @@ wine_session_sweep() {
     [[ $owner =~ ^[0-9]+$ ]] && ! kill -0 "$owner" 2>/dev/null || continue
     wine_session_end "$session"
   done
+}
+
+# wine_session_cpu TEMPLATE: one of the CPUs this process may run on, each in
+# turn across all the sessions of TEMPLATE, so that sessions bound to one CPU
+# each spread over the machine.
+wine_session_cpu() {
+  local turns=$1.sessions/.cpu-turn list range cpus=() turn
+  list=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status) || return
+  for range in ${list//,/ }; do
+    if [[ $range =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      cpus+=($(seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"))
+    else
+      cpus+=("$range")
+    fi
+  done
+  [ ${#cpus[@]} -gt 0 ] || return
+  mkdir -p "$1.sessions" || return
+  turn=$(
+    exec 8>>"$turns.lock" && flock 8 || exit
+    read -r turn 2>/dev/null <"$turns" || turn=0
+    [[ $turn =~ ^[0-9]+$ ]] || turn=0
+    echo $((turn + 1)) >"$turns"
+    echo "$turn"
+  ) || return
+  echo "${cpus[turn % ${#cpus[@]}]}"
 }
