@@ -34,13 +34,17 @@ output_is() {  # output_is WANT COMMAND...: the command's output, less Windows l
   [ "$got" = "$want" ] || { echo "  got \"$got\", not \"$want\""; return 1; }
 }
 
-# The screen's DPI as asked; without --dpi the template's 96, whatever an
-# earlier session had.
-for c in 144:144 120:120 192:192 :96; do
-  dpi=${c%%:*} want=${c#*:}
-  check "--dpi ${dpi:-(none)}: the program sees $want DPI" \
-    output_is "$want" "$run" --prefix "$template" ${dpi:+--dpi "$dpi"} "$probe" dpi
+# The screen's DPI as asked, in sessions at the same time; then without
+# --dpi the template's 96, whatever the sessions before had.
+dpi_cases=(144:144 120:120 192:192)
+for c in "${dpi_cases[@]}"; do
+  "$run" --prefix "$template" --dpi "${c%%:*}" "$probe" dpi >"$work/dpi-${c%%:*}" 2>&1 &
 done
+wait
+for c in "${dpi_cases[@]}"; do
+  check "--dpi ${c%%:*}: the program sees ${c#*:} DPI" output_is "${c#*:}" cat "$work/dpi-${c%%:*}"
+done
+check "without --dpi: the program sees 96 DPI" output_is 96 "$run" --prefix "$template" "$probe" dpi
 
 # A registry value written in one session is not there in the next, and the
 # template's registry files are as they were.
