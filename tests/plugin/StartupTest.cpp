@@ -9,7 +9,7 @@
 
 #include "WindowSpy.h"
 #include "modResumora.h"
-#include "zelmik/Callback.h"
+#include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace harness {
 namespace {
