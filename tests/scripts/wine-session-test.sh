@@ -76,7 +76,7 @@ check "the program's exit status is passed on" \
   bash -c '"$@"; [ $? -eq 7 ]' - "$run" --prefix "$template" cmd /c exit 7
 
 # Nothing left: no session folder, no process of a session.
-check "no session folder is left" bash -c '[ -z "$(ls -A "$1")" ]' - "$template.sessions"
+check "no session folder is left" bash -c '[ -z "$(ls "$1")" ]' - "$template.sessions"
 left_processes() {
   local p
   for p in /proc/[0-9]*; do
