@@ -4,6 +4,7 @@
 //   hold TITLE READY GO     shows a window titled TITLE, creates the file
 //                           READY, and ends when the file GO exists
 //   find TITLE              prints "found" or "not found"
+//   cpus                    prints the CPUs that Linux lets the process run on
 // Paths are Linux paths (Wine sees the Linux root as Z:).
 #include <windows.h>
 
@@ -49,6 +50,24 @@ int Hold(const char* title, const std::string& ready, const std::string& go) {
   return Exists(go) ? 0 : 3;
 }
 
+// As Linux sees it (Cpus_allowed_list of /proc/self/status), "0-15" or "3".
+int PrintCpus() {
+  HANDLE file = CreateFileA("Z:\\proc\\self\\status", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  CloseHandle(file);
+  const auto at = text.find("Cpus_allowed_list:");
+  if (at == std::string::npos) return 1;
+  const auto begin = text.find_first_not_of(" \t", at + 18);
+  const auto end = text.find('\n', begin);
+  std::printf("%s\n", text.substr(begin, end - begin).c_str());
+  return 0;
+}
+
 int Find(const char* title) {
   std::printf("%s\n", FindWindowA(nullptr, title) ? "found" : "not found");
   return 0;
@@ -60,6 +79,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "dpi") == 0) return PrintDpi();
   if (argc == 5 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2], WindowsPath(argv[3]), WindowsPath(argv[4]));
   if (argc == 3 && std::strcmp(argv[1], "find") == 0) return Find(argv[2]);
-  std::fprintf(stderr, "usage: %s dpi | hold TITLE READY GO | find TITLE\n", argv[0]);
+  if (argc == 2 && std::strcmp(argv[1], "cpus") == 0) return PrintCpus();
+  std::fprintf(stderr, "usage: %s dpi | hold TITLE READY GO | find TITLE | cpus\n", argv[0]);
   return 2;
 }

@@ -2,7 +2,8 @@
 # What scripts/wine-run.sh gives a program: a Wine session of its own. The
 # screen's DPI as --dpi says; nothing of another session (a registry value, a
 # window) seen; the template untouched; nothing left behind; the program's
-# exit status passed on.
+# exit status passed on; with --one-cpu, one CPU. Some of the sessions run
+# with --one-cpu, which must change nothing else.
 # usage: wine-session-test.sh BUILD_DIR SESSION_PROBE.exe
 set -uo pipefail
 build=$1 probe=$2
@@ -50,9 +51,9 @@ check "without --dpi: the program sees 96 DPI" output_is 96 "$run" --prefix "$te
 # template's registry files are as they were.
 key='HKCU\Software\Resumora\SessionTest'
 check "a session writes a registry value" \
-  "$run" --prefix "$template" reg add "$key" /v Mark /d 1 /f
+  "$run" --prefix "$template" --one-cpu reg add "$key" /v Mark /d 1 /f
 check "the next session does not have it" \
-  bash -c '! "$@" >/dev/null 2>&1' - "$run" --prefix "$template" reg query "$key" /v Mark
+  bash -c '! "$@" >/dev/null 2>&1' - "$run" --prefix "$template" --one-cpu reg query "$key" /v Mark
 for f in system.reg user.reg userdef.reg; do
   check "the template's $f is unchanged" cmp "$work/before/$f" "$template/$f"
 done
@@ -68,12 +69,18 @@ for ((i = 0; i < 1200; i++)); do
 done
 check "a session holds a window titled \"$title\"" test -e "$work/ready"
 check "another session at the same time does not find it" \
-  output_is "not found" "$run" --prefix "$template" "$probe" find "$title"
+  output_is "not found" "$run" --prefix "$template" --one-cpu "$probe" find "$title"
 touch "$work/go"
 check "the holding session ends well" wait "$holder"
 
 check "the program's exit status is passed on" \
-  bash -c '"$@"; [ $? -eq 7 ]' - "$run" --prefix "$template" cmd /c exit 7
+  bash -c '"$@"; [ $? -eq 7 ]' - "$run" --prefix "$template" --one-cpu cmd /c exit 7
+
+# --one-cpu: one of the CPUs this script may use; without it, all of them.
+all_cpus=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status)
+check "--one-cpu: the program runs on one CPU" \
+  bash -c '[[ $("$@" | tr -d "\r") =~ ^[0-9]+$ ]]' - "$run" --prefix "$template" --one-cpu "$probe" cpus
+check "without it, on all of them ($all_cpus)" output_is "$all_cpus" "$run" --prefix "$template" "$probe" cpus
 
 # Nothing left: no session folder, no process of a session.
 check "no session folder is left" bash -c '[ -z "$(ls "$1")" ]' - "$template.sessions"
