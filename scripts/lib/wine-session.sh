@@ -75,7 +75,9 @@ wine_session_end() {
   local session=$1 serverdir
   [ -d "$session" ] || return 0
   serverdir=$(cat "$session/wineserver" 2>/dev/null)
-  # The server ends every process of the session before it goes.
+  # The server ends every process of the session before it goes (it gives
+  # them half a second). -k with its signal named returns at once, and -w
+  # then waits for exactly that; plain -k waits longer by polling.
   WINEPREFIX=$session wineserver -k2 2>/dev/null
   WINEPREFIX=$session wineserver -w 2>/dev/null
   rm -rf "$session"
