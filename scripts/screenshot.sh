@@ -10,6 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh"
 for exe in Resumora.exe resumora_tinyhost.exe; do
   [ -f "$build/bin/$exe" ] || { echo "screenshot: $build/bin/$exe is missing; build first" >&2; exit 2; }
 done
