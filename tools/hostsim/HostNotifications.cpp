@@ -106,99 +106,129 @@ void HostWindow::SendStoredOptions(std::int32_t pluginNumber) {
   }
 }
 
-bool HostWindow::Execute(const Command& command) {
-  const std::string& verb = command.verb;
-  if (verb == "lock") return ExecuteSession(command, 7);
-  if (verb == "unlock") return ExecuteSession(command, 8);
-  if (verb == "session") return ExecuteSession(command, static_cast<std::uint32_t>(Arg(command, 0)));
-  if (verb.rfind("dialog-", 0) == 0) return ExecuteDialog(command);
-  if (verb == "desktops") {
-    desktops_ = SplitNames(command.args[0]);
-    transcript_.Note("desktops now " + std::to_string(desktops_.size()));
-    return true;
-  }
-  if (verb == "current") {
-    current_ = Arg(command, 0);
-    transcript_.Note("current desktop now " + std::to_string(current_));
-    return true;
-  }
+bool HostWindow::Execute(const Command& command) { return (this->*command.spec->host)(command); }
+
+Plugin* HostWindow::TargetOrReport(const Command& command) {
   Plugin* plugin = plugins_.Target(command.plugin);
-  if (!plugin) {
+  if (!plugin)
     transcript_.Failure(command.text + ": no connected plugin" +
                         (command.plugin ? " numbered " + std::to_string(*command.plugin) : std::string()));
-    return false;
-  }
-  return ExecuteNotification(command, *plugin);
+  return plugin;
 }
 
-bool HostWindow::ExecuteNotification(const Command& command, Plugin& plugin) {
-  const std::string& verb = command.verb;
-  const std::string who = " plugin=" + std::to_string(plugin.number);
-  auto plain = [&](UINT message, const char* name, WPARAM wParam, LPARAM lParam, const std::string& details) {
-    Notify(plugin, message, wParam, lParam, name + who + details,
-           "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
-    return true;
-  };
-  if (verb == "load") return plain(zelmik::NTF_LOAD, "NTF_LOAD", 0, 0, "");
-  if (verb == "configure") return plain(zelmik::NTF_CONFIGURE, "NTF_CONFIGURE", 0, 0, "");
-  if (verb == "shutdown") return plain(zelmik::NTF_SHUTDOWN, "NTF_SHUTDOWN", 0, 0, "");
-  if (verb == "switching" || verb == "switched" || verb == "switchrequest") {
-    std::uint32_t from = static_cast<std::uint32_t>(Arg(command, 0)), to = static_cast<std::uint32_t>(Arg(command, 1));
-    std::uint32_t flags = command.args.size() > 2 ? static_cast<std::uint32_t>(Arg(command, 2)) : 0;
-    std::uint32_t trigger = command.args.size() > 3 ? static_cast<std::uint32_t>(Arg(command, 3)) : 0;
-    UINT message = verb == "switching" ? zelmik::NTF_SWITCHING
-                   : verb == "switched" ? zelmik::NTF_SWITCHED
-                                        : zelmik::NTF_SWITCHREQUEST;
-    const char* name = verb == "switching" ? "NTF_SWITCHING" : verb == "switched" ? "NTF_SWITCHED" : "NTF_SWITCHREQUEST";
-    // Each value is one 16-bit half; the halves are sent as given, 65535 included.
-    auto half = [](std::uint32_t v) { return v & 0xFFFFu; };
-    LPARAM lParam = static_cast<LPARAM>(half(from) | half(to) << 16);
-    WPARAM wParam = static_cast<WPARAM>(half(flags) | half(trigger) << 16);
-    return plain(message, name, wParam, lParam,
-                 " from=" + std::to_string(half(from)) + " to=" + std::to_string(half(to)) +
-                     " flags=" + std::to_string(half(flags)) + " trigger=" + std::to_string(half(trigger)));
+bool HostWindow::Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam, LPARAM lParam,
+                       const std::string& details) {
+  Plugin* plugin = TargetOrReport(command);
+  if (!plugin) return false;
+  Notify(*plugin, message, wParam, lParam, name + " plugin=" + std::to_string(plugin->number) + details,
+         "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+  return true;
+}
+
+bool HostWindow::SwitchNotification(const Command& command, UINT message, const char* name) {
+  std::uint32_t from = static_cast<std::uint32_t>(Arg(command, 0)), to = static_cast<std::uint32_t>(Arg(command, 1));
+  std::uint32_t flags = command.args.size() > 2 ? static_cast<std::uint32_t>(Arg(command, 2)) : 0;
+  std::uint32_t trigger = command.args.size() > 3 ? static_cast<std::uint32_t>(Arg(command, 3)) : 0;
+  // Each value is one 16-bit half; the halves are sent as given, 65535 included.
+  auto half = [](std::uint32_t v) { return v & 0xFFFFu; };
+  LPARAM lParam = static_cast<LPARAM>(half(from) | half(to) << 16);
+  WPARAM wParam = static_cast<WPARAM>(half(flags) | half(trigger) << 16);
+  return Plain(command, message, name, wParam, lParam,
+               " from=" + std::to_string(half(from)) + " to=" + std::to_string(half(to)) +
+                   " flags=" + std::to_string(half(flags)) + " trigger=" + std::to_string(half(trigger)));
+}
+
+bool HostWindow::Load(const Command& command) { return Plain(command, zelmik::NTF_LOAD, "NTF_LOAD", 0, 0, ""); }
+bool HostWindow::Configure(const Command& command) {
+  return Plain(command, zelmik::NTF_CONFIGURE, "NTF_CONFIGURE", 0, 0, "");
+}
+bool HostWindow::Shutdown(const Command& command) {
+  return Plain(command, zelmik::NTF_SHUTDOWN, "NTF_SHUTDOWN", 0, 0, "");
+}
+bool HostWindow::Switching(const Command& command) {
+  return SwitchNotification(command, zelmik::NTF_SWITCHING, "NTF_SWITCHING");
+}
+bool HostWindow::Switched(const Command& command) {
+  return SwitchNotification(command, zelmik::NTF_SWITCHED, "NTF_SWITCHED");
+}
+bool HostWindow::SwitchRequest(const Command& command) {
+  return SwitchNotification(command, zelmik::NTF_SWITCHREQUEST, "NTF_SWITCHREQUEST");
+}
+bool HostWindow::Hotkey(const Command& command) {
+  return Plain(command, zelmik::NTF_HOTKEY, "NTF_HOTKEY", static_cast<WPARAM>(Arg(command, 0)), 0,
+               " id=" + command.args[0]);
+}
+bool HostWindow::Menu(const Command& command) {
+  return Plain(command, zelmik::NTF_MENUCOMMAND, "NTF_MENUCOMMAND", static_cast<WPARAM>(Arg(command, 0)), 0,
+               " id=" + command.args[0]);
+}
+bool HostWindow::DesktopCount(const Command& command) {
+  return Plain(command, zelmik::NTF_DESKTOPCOUNTCHANGED, "NTF_DESKTOPCOUNTCHANGED",
+               static_cast<WPARAM>(Arg(command, 0)), 0, " count=" + std::to_string(Arg(command, 0)));
+}
+bool HostWindow::Power(const Command& command) {
+  auto w = static_cast<std::uint32_t>(Arg(command, 0)), l = static_cast<std::uint32_t>(Arg(command, 1));
+  return Plain(command, zelmik::NTF_POWEREVENT, "NTF_POWEREVENT", w, static_cast<LPARAM>(l),
+               " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
+}
+bool HostWindow::Send(const Command& command) {
+  auto message = static_cast<UINT>(Arg(command, 0));
+  auto w = static_cast<std::uint32_t>(Arg(command, 1)), l = static_cast<std::uint32_t>(Arg(command, 2));
+  return Plain(command, message, "message " + std::to_string(message), w, static_cast<LPARAM>(l),
+               " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
+}
+
+bool HostWindow::Option(const Command& command) {
+  Plugin* plugin = TargetOrReport(command);
+  if (!plugin) return false;
+  std::int32_t id = Arg(command, 0), value = Arg(command, 1);
+  SendOptionValue(*plugin, wire::IntegerOptionValueRecord(id, value),
+                  "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
+                      " integer=" + std::to_string(value));
+  return true;
+}
+
+bool HostWindow::OptionString(const Command& command) {
+  Plugin* plugin = TargetOrReport(command);
+  if (!plugin) return false;
+  std::int32_t id = Arg(command, 0);
+  SendOptionValue(*plugin, wire::StringOptionValueRecord(id, command.args[1]),
+                  "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
+                      " string=" + Quote(command.args[1]));
+  return true;
+}
+
+bool HostWindow::Record(const Command& command) {
+  Plugin* plugin = TargetOrReport(command);
+  if (!plugin) return false;
+  wire::Bytes bytes;
+  if (!HexToBytes(command.args, 1, bytes)) {
+    transcript_.Failure(command.text + ": the bytes must be pairs of hex digits");
+    return false;
   }
-  if (verb == "hotkey") return plain(zelmik::NTF_HOTKEY, "NTF_HOTKEY", static_cast<WPARAM>(Arg(command, 0)), 0, " id=" + command.args[0]);
-  if (verb == "menu") return plain(zelmik::NTF_MENUCOMMAND, "NTF_MENUCOMMAND", static_cast<WPARAM>(Arg(command, 0)), 0, " id=" + command.args[0]);
-  if (verb == "desktopcount")
-    return plain(zelmik::NTF_DESKTOPCOUNTCHANGED, "NTF_DESKTOPCOUNTCHANGED", static_cast<WPARAM>(Arg(command, 0)), 0,
-                 " count=" + std::to_string(Arg(command, 0)));
-  if (verb == "power") {
-    auto w = static_cast<std::uint32_t>(Arg(command, 0)), l = static_cast<std::uint32_t>(Arg(command, 1));
-    return plain(zelmik::NTF_POWEREVENT, "NTF_POWEREVENT", w, static_cast<LPARAM>(l), " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
-  }
-  if (verb == "send") {
-    auto message = static_cast<UINT>(Arg(command, 0));
-    auto w = static_cast<std::uint32_t>(Arg(command, 1)), l = static_cast<std::uint32_t>(Arg(command, 2));
-    return plain(message, ("message " + std::to_string(message)).c_str(), w, static_cast<LPARAM>(l),
-                 " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
-  }
-  if (verb == "option") {
-    std::int32_t id = Arg(command, 0), value = Arg(command, 1);
-    SendOptionValue(plugin, wire::IntegerOptionValueRecord(id, value),
-                    "CD_OPTIONVALUE" + who + " id=" + std::to_string(id) + " integer=" + std::to_string(value));
-    return true;
-  }
-  if (verb == "option-string") {
-    std::int32_t id = Arg(command, 0);
-    SendOptionValue(plugin, wire::StringOptionValueRecord(id, command.args[1]),
-                    "CD_OPTIONVALUE" + who + " id=" + std::to_string(id) + " string=" + Quote(command.args[1]));
-    return true;
-  }
-  if (verb == "record") {
-    wire::Bytes bytes;
-    if (!HexToBytes(command.args, 1, bytes)) {
-      transcript_.Failure(command.text + ": the bytes must be pairs of hex digits");
-      return false;
-    }
-    auto code = static_cast<ULONG_PTR>(static_cast<std::uint32_t>(Arg(command, 0)));
-    COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
-    Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd_), reinterpret_cast<LPARAM>(&data),
-           "record " + std::to_string(code) + who + " bytes=" + HexBytes(bytes));
-    return true;
-  }
-  transcript_.Failure(command.text + ": not a host command");
-  return false;
+  auto code = static_cast<ULONG_PTR>(static_cast<std::uint32_t>(Arg(command, 0)));
+  COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
+  Notify(*plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd_), reinterpret_cast<LPARAM>(&data),
+         "record " + std::to_string(code) + " plugin=" + std::to_string(plugin->number) + " bytes=" + HexBytes(bytes));
+  return true;
+}
+
+bool HostWindow::Lock(const Command& command) { return SessionChange(command, 7); }
+bool HostWindow::Unlock(const Command& command) { return SessionChange(command, 8); }
+bool HostWindow::Session(const Command& command) {
+  return SessionChange(command, static_cast<std::uint32_t>(Arg(command, 0)));
+}
+
+bool HostWindow::Desktops(const Command& command) {
+  desktops_ = SplitNames(command.args[0]);
+  transcript_.Note("desktops now " + std::to_string(desktops_.size()));
+  return true;
+}
+
+bool HostWindow::Current(const Command& command) {
+  current_ = Arg(command, 0);
+  transcript_.Note("current desktop now " + std::to_string(current_));
+  return true;
 }
 
 std::vector<HWND> HostWindow::FormWindows(const Command& command) {
@@ -212,7 +242,7 @@ std::vector<HWND> HostWindow::FormWindows(const Command& command) {
   return search.found;
 }
 
-bool HostWindow::ExecuteSession(const Command& command, std::uint32_t code) {
+bool HostWindow::SessionChange(const Command& command, std::uint32_t code) {
   std::vector<HWND> windows = FormWindows(command);
   if (windows.empty()) {
     transcript_.Failure(command.text + ": no window titled " + Quote(options_.formTitle) + " in the plugin's process");

@@ -23,7 +23,7 @@
 
 namespace hostsim {
 
-class HostWindow {
+class HostWindow : private HostCommands {
  public:
   HostWindow(const Options& options, Transcript& transcript, Launcher& launcher);
   ~HostWindow();
@@ -88,9 +88,39 @@ class HostWindow {
   LRESULT SendOptionValue(Plugin& plugin, const zelmik::wire::Bytes& record, const std::string& what);
   void SendStoredOptions(std::int32_t pluginNumber);
   bool Execute(const Command& command);
-  bool ExecuteNotification(const Command& command, Plugin& plugin);
-  bool ExecuteSession(const Command& command, std::uint32_t code);
-  bool ExecuteDialog(const Command& command);
+  // The plugin the command names, or the latest connected one; null, reported, when there is none.
+  Plugin* TargetOrReport(const Command& command);
+  bool Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam, LPARAM lParam,
+             const std::string& details);
+  bool SwitchNotification(const Command& command, UINT message, const char* name);
+  bool SessionChange(const Command& command, std::uint32_t code);
+  // The plugin's dialog (its first form window); null, reported, when there is none, or when
+  // `mustShow` and it is hidden.
+  HWND DialogOrReport(const Command& command, bool mustShow);
+
+  bool Load(const Command& command) override;
+  bool Configure(const Command& command) override;
+  bool Shutdown(const Command& command) override;
+  bool Switching(const Command& command) override;
+  bool Switched(const Command& command) override;
+  bool SwitchRequest(const Command& command) override;
+  bool Hotkey(const Command& command) override;
+  bool Menu(const Command& command) override;
+  bool DesktopCount(const Command& command) override;
+  bool Power(const Command& command) override;
+  bool Send(const Command& command) override;
+  bool Option(const Command& command) override;
+  bool OptionString(const Command& command) override;
+  bool Record(const Command& command) override;
+  bool Lock(const Command& command) override;
+  bool Unlock(const Command& command) override;
+  bool Session(const Command& command) override;
+  bool Desktops(const Command& command) override;
+  bool Current(const Command& command) override;
+  bool DialogShow(const Command& command) override;
+  bool DialogSelect(const Command& command) override;
+  bool DialogOk(const Command& command) override;
+  bool DialogClose(const Command& command) override;
   // The plugin's form windows: by hwnd= when given, else by title in the plugin's process.
   std::vector<HWND> FormWindows(const Command& command);
 

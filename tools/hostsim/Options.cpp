@@ -59,6 +59,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--current") {
       if (!number(0, 32767, n)) return false;
       options.current = static_cast<std::int32_t>(n);
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--strict") {

@@ -26,6 +26,7 @@ struct Options {
   std::string formTitle = "Resumora - Zelmik";
   bool strict = false;  // a malformed request fails the run
   bool isolated = false;  // host window and plugins on a desktop of their own
+  bool help = false;  // print the usage and the commands, and do nothing else
   bool loadOnAnnounce = false;  // NTF_LOAD from inside CD_SHAREDMEMORY, before the plugin's Connect returns
 };
 

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelmik-hostsim: %s\n%s", error.c_str(), Usage());
     return 2;
   }
+  if (options.help) {
+    std::printf("%s\n%s", Usage(), CommandUsage().c_str());
+    return 0;
+  }
   std::optional<std::vector<Command>> commands;
   if (!options.scriptPath.empty()) {
     commands.emplace();

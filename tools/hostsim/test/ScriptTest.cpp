@@ -96,5 +96,22 @@ TEST(ParseCommand, RejectsMalformedLines) {
   for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
 }
 
+// Every command of the table parses to its own entry with its fewest
+// arguments, and is refused with one argument too many.
+TEST(ParseCommand, EveryCommandOfTheTable) {
+  for (const CommandSpec& spec : CommandTable()) {
+    std::string line(spec.name);
+    for (std::size_t i = 0; i < spec.minArgs; ++i) line += " 1";
+    auto command = ParseCommand(line, 1);
+    ASSERT_TRUE(command) << line;
+    EXPECT_EQ(command->spec, &spec) << line;
+    EXPECT_EQ(command->verb, spec.name) << line;
+    if (spec.maxArgs != kAnyNumber && spec.arguments != Arguments::Pattern && spec.arguments != Arguments::Text) {
+      for (std::size_t i = spec.minArgs; i <= spec.maxArgs; ++i) line += " 1";
+      EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hostsim
