@@ -5,7 +5,8 @@
 #include <cctype>
 
 #include "Format.h"
-#include "HostWindow.h"
+#include "HostCommandRunner.h"
+#include "zelmik/AnsiText.h"
 
 namespace hostsim {
 namespace {
@@ -55,21 +56,15 @@ std::string ListEntries(HWND combo) {
     if (length > 0 && length < 1024)
       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::wstring(text.c_str()).size());
-    std::string ansi;
-    if (!text.empty()) {
-      int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-      ansi.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-      if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
-    }
     if (i) out += ',';
-    out += Quote(ansi);
+    out += Quote(zelmik::WideToAnsi(text));
   }
   return out;
 }
 
 }  // namespace
 
-HWND HostWindow::DialogOrReport(const Command& command, bool mustShow) {
+HWND HostCommandRunner::DialogOrReport(const Command& command, bool mustShow) {
   std::vector<HWND> forms = FormWindows(command);
   if (forms.empty()) {
     transcript_.Failure(command.text + ": no window titled " + Quote(options_.formTitle) + " in the plugin's process");
@@ -82,7 +77,7 @@ HWND HostWindow::DialogOrReport(const Command& command, bool mustShow) {
   return forms.front();
 }
 
-bool HostWindow::DialogShow(const Command& command) {
+bool HostCommandRunner::DialogShow(const Command& command) {
   HWND form = DialogOrReport(command, false);
   if (!form) return false;
   std::string state = "dialog hwnd=" + HexHandle(form) + " visible=" + (IsWindowVisible(form) ? "1" : "0");
@@ -93,7 +88,7 @@ bool HostWindow::DialogShow(const Command& command) {
   return true;
 }
 
-bool HostWindow::DialogClose(const Command& command) {
+bool HostCommandRunner::DialogClose(const Command& command) {
   HWND form = DialogOrReport(command, false);
   if (!form) return false;
   transcript_.Note("user closes the dialog with the close box");
@@ -101,7 +96,7 @@ bool HostWindow::DialogClose(const Command& command) {
   return true;
 }
 
-bool HostWindow::DialogSelect(const Command& command) {
+bool HostCommandRunner::DialogSelect(const Command& command) {
   HWND form = DialogOrReport(command, true);
   if (!form) return false;
   HWND combo = FindChild(form, "combobox", nullptr);
@@ -117,7 +112,7 @@ bool HostWindow::DialogSelect(const Command& command) {
   return true;
 }
 
-bool HostWindow::DialogOk(const Command& command) {
+bool HostCommandRunner::DialogOk(const Command& command) {
   HWND form = DialogOrReport(command, true);
   if (!form) return false;
   HWND ok = FindChild(form, "button", "OK");

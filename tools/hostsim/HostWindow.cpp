@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "Format.h"
-#include "Paths.h"
 #include "zelmik/Protocol.h"
 
 namespace hostsim {
@@ -15,14 +14,13 @@ struct HostWindow::Work {
 };
 
 HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
-    : options_(options),
-      transcript_(transcript),
-      launcher_(launcher),
+    : transcript_(transcript),
       className_(options.windowClass),
-      plugins_(options.firstPlugin),
-      desktops_(options.desktops),
-      current_(options.current) {
-  LoadSettingsFile();
+      state_(options, transcript),
+      notifier_(state_, hWnd_),
+      server_(state_, notifier_, hWnd_),
+      commands_(state_, notifier_, launcher) {
+  state_.LoadSettingsFile();
   WNDCLASSA wc{};
   wc.lpfnWndProc = &HostWindow::WndProc;
   wc.hInstance = GetModuleHandleA(nullptr);
@@ -78,14 +76,14 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         transcript_.Problem("WM_COPYDATA without a record");
         return 0;
       }
-      return OnRecord(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return server_.OnRecord(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case kRunCommand: {
       std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
-      (*work)->ok = Execute((*work)->command);
+      (*work)->ok = commands_.Execute((*work)->command);
       return 0;
     }
-    case kDeliverOptions:
-      SendStoredOptions(static_cast<std::int32_t>(wParam));
+    case RequestServer::kDeliverOptions:
+      server_.DeliverOptions(static_cast<std::int32_t>(wParam));
       return 0;
     case kClose:
       DestroyWindow(hWnd_);
@@ -97,32 +95,9 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     default:
-      if (uMsg >= WM_USER && uMsg < WM_APP) return OnPlainRequest(uMsg, wParam, lParam);
+      if (uMsg >= WM_USER && uMsg < WM_APP) return server_.OnPlainRequest(uMsg, wParam, lParam);
       return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
   }
-}
-
-void HostWindow::LoadSettingsFile() {
-  if (options_.settingsPath.empty()) {
-    transcript_.Note("no settings file: options are kept in memory");
-    return;
-  }
-  std::string text;
-  if (!ReadWholeFile(DosPath(options_.settingsPath), text)) {
-    transcript_.Note("settings " + options_.settingsPath + " not there yet: starting empty");
-    return;
-  }
-  for (const auto& problem : settings_.Parse(text))
-    transcript_.Note("settings " + options_.settingsPath + " " + problem + " (ignored)");
-  transcript_.Note("settings read from " + options_.settingsPath);
-}
-
-void HostWindow::SaveSettingsFile() {
-  if (options_.settingsPath.empty()) return;
-  if (WriteWholeFile(DosPath(options_.settingsPath), settings_.Serialize()))
-    transcript_.Note("settings written to " + options_.settingsPath);
-  else
-    transcript_.Failure("cannot write settings to " + options_.settingsPath);
 }
 
 }  // namespace hostsim

@@ -1,29 +1,27 @@
-// The simulated host: its main-menu window, the plugins that connected to
-// it, the desktops, the option store and the switching exceptions. Everything
+// The simulated host's main-menu window. It owns the host's state and hands
+// each message to the part that deals with it: the plugins' requests to the
+// request server, the script's commands to the command runner. Everything
 // here runs on the thread that created the window; the script thread hands
 // its commands over with RunCommand.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "HostCommandRunner.h"
+#include "HostState.h"
 #include "Launcher.h"
+#include "Notifier.h"
 #include "Options.h"
-#include "Plugins.h"
+#include "RequestServer.h"
 #include "Script.h"
-#include "SettingsStore.h"
 #include "Transcript.h"
-#include "zelmik/Wire.h"
 
 namespace hostsim {
 
-class HostWindow : private HostCommands {
+class HostWindow {
  public:
   HostWindow(const Options& options, Transcript& transcript, Launcher& launcher);
   ~HostWindow();
@@ -42,98 +40,20 @@ class HostWindow : private HostCommands {
  private:
   struct Work;
   // The window's own messages, above every request number.
-  static constexpr UINT kRunCommand = WM_APP + 1;     // lParam: a Work, owned by the window thread from then on
-  static constexpr UINT kDeliverOptions = WM_APP + 2;  // wParam: plugin number
+  static constexpr UINT kRunCommand = WM_APP + 1;  // lParam: a Work, owned by the window thread from then on
   static constexpr UINT kClose = WM_APP + 3;
+  static_assert(RequestServer::kDeliverOptions != kRunCommand && RequestServer::kDeliverOptions != kClose);
 
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  void LoadSettingsFile();
-  void SaveSettingsFile();
 
-  // Requests from plugins (HostRequests.cpp).
-  LRESULT OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
-  LRESULT OnConnect(HWND from, zelmik::wire::ByteView payload);
-  LRESULT OnSharedMemory(Plugin& plugin, zelmik::wire::ByteView payload);
-  // The option record of CD_REGISTEROPTION or CD_SETOPTION; a record too
-  // short for its type and ID is reported and gives nullopt.
-  std::optional<zelmik::wire::OptionRecord> ParseOptionRecordOrReport(const char* request, Plugin& plugin,
-                                                                      zelmik::wire::ByteView payload);
-  LRESULT OnRegisterOption(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnSetOption(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnRegisterHotkey(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnInsertMainMenuItem(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnSetDesktopWallpaper(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnGetDesktopName(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnGetLanguageFile(Plugin& plugin, zelmik::wire::ByteView payload);
-  // The plugin of a request that names it by number; null, reported with the
-  // request's line, when no plugin has that number.
-  Plugin* KnownPlugin(std::int32_t number, const std::string& line);
-  LRESULT OnSwitchDesktop(WPARAM wParam, LPARAM lParam);
-  LRESULT OnLoadSettings(WPARAM wParam);
-  LRESULT OnSaveSettings(WPARAM wParam);
-  LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
-  // Writes a text answer into the plugin's reply block; the request's result.
-  LRESULT WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text, std::int32_t capacity);
-  // ` title="..." owner=plugin:N visible=0`, so that a window in a request can be recognised.
-  std::string DescribeWindow(HWND window);
-  void RawPlain(WPARAM wParam, LPARAM lParam);
-  void RawRecord(const COPYDATASTRUCT& record);
-
-  // What the host sends (HostNotifications.cpp).
-  // Prints `what` (and, with --verbose, `raw`), sends, and prints the answer.
-  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
-                 const std::string& raw = {});
-  LRESULT SendOptionValue(Plugin& plugin, const zelmik::wire::Bytes& record, const std::string& what);
-  void SendStoredOptions(std::int32_t pluginNumber);
-  bool Execute(const Command& command);
-  // The plugin the command names, or the latest connected one; null, reported, when there is none.
-  Plugin* TargetOrReport(const Command& command);
-  bool Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam, LPARAM lParam,
-             const std::string& details);
-  bool SwitchNotification(const Command& command, UINT message, const char* name);
-  bool SessionChange(const Command& command, std::uint32_t code);
-  // The plugin's dialog (its first form window); null, reported, when there is none, or when
-  // `mustShow` and it is hidden.
-  HWND DialogOrReport(const Command& command, bool mustShow);
-
-  bool Load(const Command& command) override;
-  bool Configure(const Command& command) override;
-  bool Shutdown(const Command& command) override;
-  bool Switching(const Command& command) override;
-  bool Switched(const Command& command) override;
-  bool SwitchRequest(const Command& command) override;
-  bool Hotkey(const Command& command) override;
-  bool Menu(const Command& command) override;
-  bool DesktopCount(const Command& command) override;
-  bool Power(const Command& command) override;
-  bool Send(const Command& command) override;
-  bool Option(const Command& command) override;
-  bool OptionString(const Command& command) override;
-  bool Record(const Command& command) override;
-  bool Lock(const Command& command) override;
-  bool Unlock(const Command& command) override;
-  bool Session(const Command& command) override;
-  bool Desktops(const Command& command) override;
-  bool Current(const Command& command) override;
-  bool DialogShow(const Command& command) override;
-  bool DialogSelect(const Command& command) override;
-  bool DialogOk(const Command& command) override;
-  bool DialogClose(const Command& command) override;
-  // The plugin's form windows: by hwnd= when given, else by title in the plugin's process.
-  std::vector<HWND> FormWindows(const Command& command);
-
-  const Options& options_;
   Transcript& transcript_;
-  Launcher& launcher_;
   HWND hWnd_ = nullptr;
   std::string className_;
-  Plugins plugins_;
-  SettingsStore settings_;
-  std::vector<std::string> desktops_;
-  std::int32_t current_;
-  std::map<HWND, std::int32_t> switchingExceptions_;
+  HostState state_;
+  Notifier notifier_;
+  RequestServer server_;
+  HostCommandRunner commands_;
 };
 
 }  // namespace hostsim

@@ -78,11 +78,6 @@ std::optional<std::string> Transcript::FindWithin(const std::string& pattern, st
   }
 }
 
-void Transcript::Skip(Cursor& cursor) {
-  std::lock_guard lock(mutex_);
-  cursor.next = lines_.size();
-}
-
 std::size_t Transcript::ProblemCount() const {
   std::lock_guard lock(mutex_);
   return problems_;

@@ -48,8 +48,6 @@ class Transcript {
   // Watches Request and Problem lines after the cursor for the whole time;
   // returns the first that matches. The cursor ends after every line seen.
   std::optional<std::string> FindWithin(const std::string& pattern, std::chrono::milliseconds period, Cursor& cursor);
-  // Moves the cursor to the end: what has been printed so far is behind the script.
-  void Skip(Cursor& cursor);
 
   // Problem lines so far (requests the simulator could not accept).
   std::size_t ProblemCount() const;

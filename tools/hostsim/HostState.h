@@ -1,0 +1,39 @@
+// What the simulated host knows: the plugins that connected to it, its
+// desktops, the plugins' options and the switching exceptions. Only the
+// host's window thread touches it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Options.h"
+#include "Plugins.h"
+#include "SettingsStore.h"
+#include "Transcript.h"
+
+namespace hostsim {
+
+struct HostState {
+  HostState(const Options& options, Transcript& transcript);
+
+  // The settings file of --settings: read once at start, written on every MSG_SAVESETTINGS.
+  void LoadSettingsFile();
+  void SaveSettingsFile();
+  bool IsDesktop(std::int32_t desktop) const {
+    return desktop >= 1 && desktop <= static_cast<std::int32_t>(desktops.size());
+  }
+
+  const Options& options;
+  Transcript& transcript;
+  Plugins plugins;
+  SettingsStore settings;
+  std::vector<std::string> desktops;
+  std::int32_t current;
+  std::map<HWND, std::int32_t> switchingExceptions;
+};
+
+}  // namespace hostsim
