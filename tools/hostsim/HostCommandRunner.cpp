@@ -96,6 +96,8 @@ bool HostCommandRunner::Configure(const Command& command) {
   return Plain(command, zelmik::NTF_CONFIGURE, "NTF_CONFIGURE", 0, 0, "");
 }
 bool HostCommandRunner::Shutdown(const Command& command) {
+  Plugin* plugin = state_.plugins.Target(command.plugin);
+  if (plugin) launcher_.ExpectExit(plugin->processId);
   return Plain(command, zelmik::NTF_SHUTDOWN, "NTF_SHUTDOWN", 0, 0, "");
 }
 bool HostCommandRunner::Switching(const Command& command) {

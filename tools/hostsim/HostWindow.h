@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +37,11 @@ class HostWindow {
   // up to `limitMs`. Nullopt when it did not finish in time; otherwise
   // whether the command succeeded.
   std::optional<bool> RunCommand(const Command& command, DWORD limitMs);
+  // From any thread: waits up to `limitMs` for a plugin to be connected
+  // (plugin `number`, or any), for as long as `worthWaiting()` holds.
+  bool WaitForPlugin(std::optional<std::int32_t> number, DWORD limitMs, const std::function<bool()>& worthWaiting) {
+    return state_.plugins.WaitForConnected(number, std::chrono::milliseconds(limitMs), worthWaiting);
+  }
   // From any thread: destroys the window, which ends the message loop.
   void Close();
 

@@ -48,7 +48,7 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   CloseHandle(info.hThread);
   {
     std::lock_guard lock(mutex_);
-    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false});
+    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false, false});
   }
   transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId));
   return info.dwProcessId;
@@ -82,9 +82,41 @@ DWORD Launcher::LatestProcessId() const {
   return processes_.empty() ? 0 : processes_.back().id;
 }
 
-void Launcher::EndRunning() {
+void Launcher::WaitUntilIdle(DWORD limitMs) {
+  HANDLE process = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (processes_.empty()) return;
+    process = processes_.back().handle.Get();
+  }
+  // The handle stays open: processes are never removed from the list.
+  WaitForInputIdle(process, limitMs);
+}
+
+bool Launcher::AnyRunning() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& process : processes_)
+    if (WaitForSingleObject(process.handle.Get(), 0) == WAIT_TIMEOUT) return true;
+  return false;
+}
+
+void Launcher::ExpectExit(DWORD processId) {
+  std::lock_guard lock(mutex_);
+  for (auto& process : processes_)
+    if (process.id == processId) process.toldToEnd = true;
+}
+
+void Launcher::EndRunning(DWORD graceMs) {
   std::lock_guard lock(mutex_);
   for (auto& process : processes_) {
+    if (process.toldToEnd && !process.exitReported &&
+        WaitForSingleObject(process.handle.Get(), graceMs) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process.handle.Get(), &code);
+      process.exitReported = true;
+      transcript_.Note("process=" + std::to_string(process.id) + " exited code=" + std::to_string(code));
+      continue;
+    }
     if (WaitForSingleObject(process.handle.Get(), 0) == WAIT_OBJECT_0) continue;
     transcript_.Note("process=" + std::to_string(process.id) + " still running at the end: ending it");
     TerminateProcess(process.handle.Get(), 1);

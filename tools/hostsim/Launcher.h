@@ -31,8 +31,16 @@ class Launcher {
   bool WaitExit(DWORD limitMs);
   // The ID of the most recently started process, 0 when none.
   DWORD LatestProcessId() const;
-  // Ends every started process that still runs, saying so in the transcript.
-  void EndRunning();
+  // Waits up to `limitMs` until the most recently started process waits for
+  // input: it has done starting up and reads its messages.
+  void WaitUntilIdle(DWORD limitMs);
+  // True while a started process still runs.
+  bool AnyRunning() const;
+  // The host has told the plugin of this process to end.
+  void ExpectExit(DWORD processId);
+  // Ends every started process that still runs, saying so in the transcript;
+  // one that has been told to end gets up to `graceMs` to do so by itself.
+  void EndRunning(DWORD graceMs);
 
  private:
   struct Process {
@@ -40,6 +48,7 @@ class Launcher {
     DWORD id = 0;
     std::string path;
     bool exitReported = false;
+    bool toldToEnd = false;
   };
   Transcript& transcript_;
   std::string desktop_;

@@ -149,7 +149,7 @@ LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
   std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) + " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
   Plugin* plugin = KnownPlugin(number, line);
   if (!plugin) return 0;
-  plugin->connected = false;
+  state_.plugins.Disconnect(*plugin);
   transcript_.Request(line);
   return 0;
 }

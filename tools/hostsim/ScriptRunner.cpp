@@ -17,11 +17,13 @@ std::chrono::milliseconds ScriptRunner::Limit(const Command& command) const {
 
 int ScriptRunner::Run() {
   if (commands_) {
+    // A script stops at its first failure: what follows would build on it.
     for (const auto& command : *commands_) {
       Outcome outcome = RunOne(command);
       if (outcome != Outcome::Next) break;
     }
   } else {
+    // Typed commands: a failed one has said why, and the person goes on.
     std::string line;
     for (int number = 1; std::getline(std::cin, line); ++number) {
       std::optional<Command> command;
@@ -32,7 +34,7 @@ int ScriptRunner::Run() {
         failed_ = true;
         continue;
       }
-      if (command && RunOne(*command) != Outcome::Next) break;
+      if (command && RunOne(*command) == Outcome::Quit) break;
     }
   }
   return failed_ ? 1 : 0;
@@ -51,6 +53,11 @@ Outcome ScriptRunner::Fail(const std::string& why) {
 Outcome ScriptRunner::RunOne(const Command& command) {
   const CommandSpec& spec = *command.spec;
   if (spec.script) return (this->*spec.script)(command);
+  // As a person types: the plugin just started has not registered yet. Its
+  // registration is done when it reads its messages.
+  if (spec.forPlugin && !command.hwnd && !host_.WaitForPlugin(command.plugin, 0, [] { return true; }) &&
+      host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
+    launcher_.WaitUntilIdle(options_.timeoutMs);
   auto done = host_.RunCommand(command, options_.timeoutMs);
   if (!done) return Fail(Where(command) + ": no answer within " + std::to_string(options_.timeoutMs) + " ms");
   if (!*done) {

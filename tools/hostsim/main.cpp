@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     std::thread script([&] {
       exitCode = runner.Run();
       // The host goes away with the script; a plugin still running has lost its host.
-      launcher.EndRunning();
+      launcher.EndRunning(options.timeoutMs);
       host.Close();
     });
     MSG message;
