@@ -38,6 +38,10 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   startup.cb = sizeof startup;
   std::string desktop = desktop_;
   if (!desktop.empty()) startup.lpDesktop = desktop.data();
+  if (showWindow_) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *showWindow_;
+  }
   PROCESS_INFORMATION info{};
   // No handles are inherited: the plugin must not hold the simulator's output open.
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -50,7 +54,8 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
     std::lock_guard lock(mutex_);
     processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false, false});
   }
-  transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId));
+  transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId) +
+                   (showWindow_ ? " show=" + std::to_string(*showWindow_) : std::string()));
   return info.dwProcessId;
 }
 

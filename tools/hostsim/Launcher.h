@@ -23,6 +23,10 @@ class Launcher {
   // Processes started from now on open their windows on this desktop ("" for the caller's own).
   void SetDesktop(const std::string& desktop) { desktop_ = desktop; }
 
+  // Processes started from now on get this show state (SW_...) through their
+  // STARTUPINFO, as a launcher's "minimized" or "hidden" does; nullopt: none.
+  void SetShowState(std::optional<unsigned short> showWindow) { showWindow_ = showWindow; }
+
   // Starts PATH with ARGS; a POSIX path (under Wine) is turned into a DOS one.
   // Returns the process ID, or nullopt after printing why it failed.
   std::optional<DWORD> Start(const std::string& path, const std::vector<std::string>& args);
@@ -52,6 +56,7 @@ class Launcher {
   };
   Transcript& transcript_;
   std::string desktop_;
+  std::optional<unsigned short> showWindow_;
   mutable std::mutex mutex_;
   std::vector<Process> processes_;
 };

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <windows.h>
+
 #include <string_view>
 
 #include "Script.h"
@@ -61,6 +63,20 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       options.current = static_cast<std::int32_t>(n);
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--show") {
+      const char* v = value();
+      if (!v) return false;
+      std::string_view state = v;
+      // Minimized as a launcher's "Run: Minimized" starts a program: without taking the focus.
+      if (state == "hidden") options.showWindow = SW_HIDE;
+      else if (state == "minimized") options.showWindow = SW_SHOWMINNOACTIVE;
+      else if (state == "normal") options.showWindow = SW_SHOWNORMAL;
+      else {
+        error = "--show takes hidden, minimized or normal";
+        return false;
+      }
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--strict") {

@@ -26,7 +26,11 @@ struct Options {
   std::string formTitle = "Resumora - Zelmik";
   bool strict = false;  // a malformed request fails the run
   bool isolated = false;  // host window and plugins on a desktop of their own
-  bool help = false;  // print the usage and the commands, and do nothing else
+  // --show: the show state the launcher passes to the plugins it starts (a
+  // SW_ value through STARTUPINFO); nullopt: none.
+  std::optional<unsigned short> showWindow;
+  bool help = false;
+  bool version = false;  // print the version, and do nothing else  // print the usage and the commands, and do nothing else
   bool loadOnAnnounce = false;  // NTF_LOAD from inside CD_SHAREDMEMORY, before the plugin's Connect returns
 };
 

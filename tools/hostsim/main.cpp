@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelmik-hostsim: %s\n%s", error.c_str(), Usage());
     return 2;
   }
+  if (options.version) {
+    std::printf("zelmik-hostsim %s\n", HOSTSIM_VERSION);
+    return 0;
+  }
   if (options.help) {
     std::printf("%s\n%s", Usage(), CommandUsage().c_str());
     return 0;
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
 
   Transcript transcript;
   Launcher launcher(transcript);
+  launcher.SetShowState(options.showWindow);
   // FindWindowA looks only at the caller's desktop: on a desktop of its own,
   // a run cannot meet another run's host window, nor a plugin another's host.
   std::optional<DesktopOwner> desktop;

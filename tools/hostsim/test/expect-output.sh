@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command and checks its exit code and its output (stdout and stderr).
 # usage: expect-output.sh RC INPUT|- EXPECTATIONS -- COMMAND [ARGS...]
-# INPUT is given to the command's standard input ("-": none). Each line of
-# EXPECTATIONS is "+ REGEX" (some line must match) or "- REGEX" (no line may
+# INPUT is given to the command's standard input ("-": none). EXPECTATIONS is
+# a file, or one expectation written out. Each line of the file is "+ REGEX" (some line must match) or "- REGEX" (no line may
 # match), extended regular expressions; blank lines and "#" lines are skipped.
 set -uo pipefail
 want_rc=$1 input=$2 expectations=$3
@@ -22,5 +22,5 @@ while IFS= read -r line; do
     '+ '*) grep -Eq -- "${line#+ }" "$out" || { echo "expect-output: missing: ${line#+ }" >&2; ok=0; } ;;
     '- '*) ! grep -Eq -- "${line#- }" "$out" || { echo "expect-output: unexpected: ${line#- }" >&2; ok=0; } ;;
   esac
-done <"$expectations"
+done < <(if [ -f "$expectations" ]; then cat "$expectations"; else printf '%s\n' "$expectations"; fi)
 [ $ok -eq 1 ]
