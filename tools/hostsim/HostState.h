@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 #include "Transcript.h"
 
 namespace hostsim {
+
+// Ways in which --check makes the host misbehave, or watches it.
+struct TestHooks {
+  // Each text answer, in turn, is answered with the next of these counts
+  // over a reply block filled with 'A' and no terminating byte.
+  std::vector<std::int32_t> hostileCounts;
+  std::size_t nextHostile = 0;
+  std::int32_t textRequests = 0;  // text requests served
+  // The next request from this plugin gets an NTF_SHUTDOWN nested in it.
+  std::optional<std::int32_t> shutdownInside;
+  std::string shutdownSentDuring;  // the request in which it was sent; empty: not yet
+};
 
 struct HostState {
   HostState(const Options& options, Transcript& transcript);
@@ -34,6 +47,7 @@ struct HostState {
   std::vector<std::string> desktops;
   std::int32_t current;
   std::map<HWND, std::int32_t> switchingExceptions;
+  TestHooks hooks;
 };
 
 }  // namespace hostsim

@@ -6,10 +6,10 @@
 #include "zelmik/Protocol.h"
 
 namespace hostsim {
-// One command handed from the script thread. Shared, so that a command that
+// One job handed from the script thread. Shared, so that a job that
 // overran its time on the window thread never writes into a gone frame.
 struct HostWindow::Work {
-  Command command;
+  std::function<bool()> job;
   bool ok = false;
 };
 
@@ -38,8 +38,21 @@ HostWindow::~HostWindow() {
 }
 
 std::optional<bool> HostWindow::RunCommand(const Command& command, DWORD limitMs) {
+  return RunOnWindowThread([this, command] { return commands_.Execute(command); }, limitMs);
+}
+
+std::optional<bool> HostWindow::WithTestHooks(std::function<void(TestHooks&)> change, DWORD limitMs) {
+  return RunOnWindowThread(
+      [this, change = std::move(change)] {
+        change(state_.hooks);
+        return true;
+      },
+      limitMs);
+}
+
+std::optional<bool> HostWindow::RunOnWindowThread(std::function<bool()> job, DWORD limitMs) {
   auto work = std::make_shared<Work>();
-  work->command = command;
+  work->job = std::move(job);
   // The window thread deletes this copy when it takes the message; a message
   // that times out before it is taken costs these few bytes, nothing worse.
   auto* handed = new std::shared_ptr<Work>(work);
@@ -76,10 +89,15 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         transcript_.Problem("WM_COPYDATA without a record");
         return 0;
       }
-      return server_.OnRecord(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    {
+      const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
+      server_.AfterRequest(uMsg, record.dwData);
+      return result;
+    }
     case kRunCommand: {
       std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
-      (*work)->ok = commands_.Execute((*work)->command);
+      (*work)->ok = (*work)->job();
       return 0;
     }
     case RequestServer::kDeliverOptions:
@@ -95,7 +113,11 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     default:
-      if (uMsg >= WM_USER && uMsg < WM_APP) return server_.OnPlainRequest(uMsg, wParam, lParam);
+      if (uMsg >= WM_USER && uMsg < WM_APP) {
+        LRESULT result = server_.OnPlainRequest(uMsg, wParam, lParam);
+        server_.AfterRequest(uMsg, 0);
+        return result;
+      }
       return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
   }
 }

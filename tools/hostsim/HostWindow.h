@@ -37,6 +37,10 @@ class HostWindow {
   // up to `limitMs`. Nullopt when it did not finish in time; otherwise
   // whether the command succeeded.
   std::optional<bool> RunCommand(const Command& command, DWORD limitMs);
+  // From the script thread: changes the host's test hooks on the window
+  // thread, as RunCommand. `change` may run after a time-out: it must own
+  // what it uses.
+  std::optional<bool> WithTestHooks(std::function<void(TestHooks&)> change, DWORD limitMs);
   // From any thread: waits up to `limitMs` for a plugin to be connected
   // (plugin `number`, or any), for as long as `worthWaiting()` holds.
   bool WaitForPlugin(std::optional<std::int32_t> number, DWORD limitMs, const std::function<bool()>& worthWaiting) {
@@ -52,6 +56,7 @@ class HostWindow {
   static constexpr UINT kClose = WM_APP + 3;
   static_assert(RequestServer::kDeliverOptions != kRunCommand && RequestServer::kDeliverOptions != kClose);
 
+  std::optional<bool> RunOnWindowThread(std::function<bool()> job, DWORD limitMs);
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 

@@ -82,6 +82,14 @@ bool Launcher::WaitExit(DWORD limitMs) {
   return true;
 }
 
+std::optional<DWORD> Launcher::LatestExitCode() const {
+  std::lock_guard lock(mutex_);
+  if (processes_.empty() || WaitForSingleObject(processes_.back().handle.Get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(processes_.back().handle.Get(), &code);
+  return code;
+}
+
 DWORD Launcher::LatestProcessId() const {
   std::lock_guard lock(mutex_);
   return processes_.empty() ? 0 : processes_.back().id;

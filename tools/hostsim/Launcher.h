@@ -33,6 +33,9 @@ class Launcher {
   // Waits for the most recently started process; prints its exit code.
   // False when it still runs after `limitMs`, or when none was started.
   bool WaitExit(DWORD limitMs);
+  // The exit code of the most recently started process; nullopt while it
+  // runs or when none was started.
+  std::optional<DWORD> LatestExitCode() const;
   // The ID of the most recently started process, 0 when none.
   DWORD LatestProcessId() const;
   // Waits up to `limitMs` until the most recently started process waits for

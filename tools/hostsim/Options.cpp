@@ -77,6 +77,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "--show takes hidden, minimized or normal";
         return false;
       }
+    } else if (arg == "--check" || arg == "--name" || arg == "--fault-log") {
+      const char* v = value();
+      if (!v) return false;
+      (arg == "--check" ? options.checkPath : arg == "--name" ? options.checkName : options.faultLog) = v;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--strict") {
@@ -132,6 +136,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "unknown option " + std::string(arg);
       return false;
     }
+  }
+  if (!options.checkPath.empty() && (!options.scriptPath.empty() || !options.pluginPath.empty())) {
+    error = "--check runs its own plugins: give no --script or --plugin with it";
+    return false;
   }
   return true;
 }

@@ -30,6 +30,21 @@ std::string RecordName(ULONG_PTR code) {
   }
 }
 
+std::string PlainName(UINT uMsg) {
+  switch (uMsg) {
+    case zelmik::MSG_SWITCHDESKTOP: return "MSG_SWITCHDESKTOP";
+    case zelmik::MSG_GETCURRENTDESKTOP: return "MSG_GETCURRENTDESKTOP";
+    case zelmik::MSG_GETDESKTOPCOUNT: return "MSG_GETDESKTOPCOUNT";
+    case zelmik::MSG_SETSWITCHINGEXCEPTION: return "MSG_SETSWITCHINGEXCEPTION";
+    case zelmik::MSG_GETSWITCHINGEXCEPTION: return "MSG_GETSWITCHINGEXCEPTION";
+    case zelmik::MSG_LOADSETTINGS: return "MSG_LOADSETTINGS";
+    case zelmik::MSG_SAVESETTINGS: return "MSG_SAVESETTINGS";
+    case zelmik::MSG_DISCONNECT: return "MSG_DISCONNECT";
+    case zelmik::MSG_GETPORTABLE: return "MSG_GETPORTABLE";
+    default: return "request " + std::to_string(uMsg);
+  }
+}
+
 const char* TypeName(std::uint8_t type) {
   if (type == zelmik::OPT_INTEGER) return "integer";
   if (type == zelmik::OPT_STRING) return "string";
@@ -41,6 +56,17 @@ constexpr const char* kShorterThanTypeAndId = " is shorter than type and ID";
 std::string PluginField(const Plugin& plugin) { return "plugin=" + std::to_string(plugin.number); }
 
 }  // namespace
+
+void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
+  TestHooks& hooks = state_.hooks;
+  if (!hooks.shutdownInside) return;
+  Plugin* plugin = state_.plugins.Find(*hooks.shutdownInside);
+  if (!plugin) return;
+  hooks.shutdownInside.reset();
+  hooks.shutdownSentDuring = uMsg == WM_COPYDATA ? RecordName(code) : PlainName(uMsg);
+  notifier_.Notify(*plugin, zelmik::NTF_SHUTDOWN, 0, 0,
+                   "NTF_SHUTDOWN " + PluginField(*plugin) + " (inside its " + hooks.shutdownSentDuring + ")");
+}
 
 void RequestServer::RawPlain(WPARAM wParam, LPARAM lParam) {
   if (options_.verbose)
@@ -338,6 +364,15 @@ LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, 
   if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region)) {
     transcript_.Problem(line + " -> 0: cannot map the reply block " + Quote(*plugin.replyBlock));
     return 0;
+  }
+  TestHooks& hooks = state_.hooks;
+  ++hooks.textRequests;
+  if (!hooks.hostileCounts.empty()) {
+    std::size_t size = std::min<std::size_t>(zelmik::REPLY_BLOCK_SIZE, region.RegionSize);
+    std::memset(view.Get(), 'A', size);
+    std::int32_t count = hooks.hostileCounts[hooks.nextHostile++ % hooks.hostileCounts.size()];
+    transcript_.Request(line + " -> " + std::to_string(size) + " bytes of 'A', hostile count=" + std::to_string(count));
+    return count;
   }
   // The plugin's capacity is the limit, and never more than the block that really exists.
   std::size_t room = std::min<std::size_t>({static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});

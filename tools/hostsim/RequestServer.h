@@ -30,6 +30,10 @@ class RequestServer {
   LRESULT OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
   void DeliverOptions(std::int32_t pluginNumber) { notifier_.SendStoredOptions(pluginNumber); }
+  // After a request has been served and before it is answered: the shutdown
+  // that the test hooks nest in a plugin's request. `code`: the record code of
+  // a WM_COPYDATA.
+  void AfterRequest(UINT uMsg, ULONG_PTR code);
 
  private:
   LRESULT OnConnect(HWND from, zelmik::wire::ByteView payload);
