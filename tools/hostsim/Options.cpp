@@ -23,9 +23,12 @@ const char* Usage() {
   return "usage: zelmik-hostsim [--settings FILE] [--desktops \"One,Two,...\"] [--current N]\n"
          "                      [--verbose] [--timeout MS] [--script FILE] [--strict] [--isolated]\n"
          "                      [--first-plugin N] [--refuse 0|-1] [--settings-reply nested|after]\n"
-         "                      [--load-on-announce]\n"
-         "                      [--language FILE] [--portable] [--window-class NAME]\n"
-         "                      [--form-title TITLE] [--plugin PATH [-- ARGS...]]\n";
+         "                      [--load-on-announce] [--language FILE] [--portable]\n"
+         "                      [--window-class NAME] [--form-title TITLE]\n"
+         "                      [--show hidden|minimized|normal] [--plugin PATH [-- ARGS...]]\n"
+         "       zelmik-hostsim --check PLUGIN.exe [--name NAME] [--strict] [--timeout MS]\n"
+         "                      [--verbose] [--fault-log FILE]\n"
+         "       zelmik-hostsim --help | --version\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
