@@ -10,7 +10,7 @@
 #include <string>
 
 #include "HostState.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace hostsim {
 

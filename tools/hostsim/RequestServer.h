@@ -12,7 +12,7 @@
 
 #include "HostState.h"
 #include "Notifier.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace hostsim {
 
