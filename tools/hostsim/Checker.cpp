@@ -165,6 +165,7 @@ bool Checker::Send(const std::string& command, std::string& why) {
                                  command.substr(verbEnd),
                              0);
   auto done = host_.RunCommand(*parsed, limitMs_);
+  timedOut_ = !done;
   if (!done) {
     why = "\"" + command + "\" was not answered within " + std::to_string(limitMs_) + " ms";
     // The host waits for the answer: only ending the plugin frees it.
@@ -201,8 +202,7 @@ TestHooks Checker::ReadHooks() {
   return *copy;
 }
 
-Checker::Result Checker::EndsWithDisconnect(Transcript::Cursor since, const std::string& what) {
-  const std::int32_t number = instance_->number;
+Checker::Result Checker::EndsWithDisconnect(std::int32_t number, Transcript::Cursor since, const std::string& what) {
   if (!launcher_.WaitExit(limitMs_)) {
     EndInstance();
     return {Status::Fail, "still running " + std::to_string(limitMs_) + " ms after " + what};
@@ -258,6 +258,7 @@ Checker::Result Checker::Registers() {
   if (!instance) return {Status::Fail, why};
   registered_ = true;
   announced_ = instance->replyBlock;
+  registeredAs_ = *instance;
   if (!options_.checkName.empty() && instance->quotedName != Quote(options_.checkName))
     return {Status::Fail, "registered as " + instance->quotedName + ", not as " + Quote(options_.checkName)};
   return {Status::Pass, "registered as " + instance->quotedName + " within " + std::to_string(limitMs_) + " ms"};
@@ -269,13 +270,13 @@ Checker::Result Checker::ReplyBlock() {
                           "one only to read text answers"};
   // The announcement as the host took it: a "! " line when it was no mapping name.
   Transcript::Cursor cursor{};
-  auto line = transcript_.WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(instance_ ? instance_->number : 0) + " ",
+  auto line = transcript_.WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(registeredAs_.number) + " ",
                                   std::chrono::milliseconds(0), cursor);
   if (!line) return {Status::Fail, "the announcement is gone from the transcript"};
   if (line->rfind("! ", 0) == 0) return {Status::Fail, line->substr(2)};
   std::string quoted = Between(*line, "name=", "");
-  if (quoted != instance_->quotedName)
-    return {Status::Fail, "announced " + quoted + ", which is not its name " + instance_->quotedName};
+  if (quoted != registeredAs_.quotedName)
+    return {Status::Fail, "announced " + quoted + ", which is not its name " + registeredAs_.quotedName};
   // The block itself: a named mapping of at least 1024 bytes.
   std::string name = quoted.substr(1, quoted.size() - 2);
   zelmik::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
@@ -336,12 +337,11 @@ Checker::Result Checker::HostileTextAnswers() {
 Checker::Result Checker::Shutdown() {
   std::string why;
   if (!EnsureLoaded(why)) return {Status::Fail, why};
+  const std::int32_t number = instance_->number;
   Transcript::Cursor since = transcript_.End();
-  if (!Send("shutdown", why)) {
-    // A plugin that ends before its answer has left as well; judge it the same way.
-    if (!instance_) return {Status::Fail, why};
-  }
-  return EndsWithDisconnect(since, "NTF_SHUTDOWN");
+  // A plugin that has ended by the time the answer is seen has done just what it should.
+  if (!Send("shutdown", why) && timedOut_) return {Status::Fail, why};
+  return EndsWithDisconnect(number, since, "NTF_SHUTDOWN");
 }
 
 Checker::Result Checker::NestedShutdown() {
@@ -366,8 +366,8 @@ Checker::Result Checker::NestedShutdown() {
     if (!why.empty()) return {Status::Fail, why};
     return {Status::Skip, "the plugin made no request of its own while it was loaded and configured"};
   }
-  if (!instance_) instance_ = Instance{0, number, {}, false};
-  return EndsWithDisconnect(since, "an NTF_SHUTDOWN inside its " + during);
+  if (timedOut_) return {Status::Fail, why};
+  return EndsWithDisconnect(number, since, "an NTF_SHUTDOWN inside its " + during);
 }
 
 Checker::Result Checker::HostDies() {

@@ -69,13 +69,14 @@ class Checker {
   bool EnsureLoaded(std::string& why);
   // A host command for the instance ("load", "record 1907 01"), within the
   // time limit. False with `why` when it failed or was not answered in time;
-  // a plugin that does not answer is ended, so that the host can go on.
+  // a plugin that does not answer is ended, so that the host can go on
+  // (and timedOut_ says so).
   bool Send(const std::string& command, std::string& why);
   // False with `why` when the instance's process has ended.
   bool StillRunning(std::string& why);
   // After NTF_SHUTDOWN: the process ends within the time limit, and its last
   // request is MSG_DISCONNECT. `since` is where the shutdown began.
-  Result EndsWithDisconnect(Transcript::Cursor since, const std::string& what);
+  Result EndsWithDisconnect(std::int32_t number, Transcript::Cursor since, const std::string& what);
   void EndInstance();
   TestHooks ReadHooks();
   // Lines of Wine's reports that are new since the last call: faults it
@@ -88,7 +89,9 @@ class Checker {
   HostWindow& host_;
   const DWORD limitMs_;
   std::optional<Instance> instance_;
+  bool timedOut_ = false;  // the last Send was not answered in time
   bool registered_ = false;
+  Instance registeredAs_;  // the first instance, as it registered
   bool announced_ = false;
   std::uint64_t faultLogRead_ = 0;
   std::vector<std::string> faults_;
