@@ -46,6 +46,9 @@ class HostWindow {
   bool WaitForPlugin(std::optional<std::int32_t> number, DWORD limitMs, const std::function<bool()>& worthWaiting) {
     return state_.plugins.WaitForConnected(number, std::chrono::milliseconds(limitMs), worthWaiting);
   }
+  bool HasPlugin(std::optional<std::int32_t> number) {
+    return WaitForPlugin(number, 0, [] { return false; });
+  }
   // From any thread: destroys the window, which ends the message loop.
   void Close();
 

@@ -55,7 +55,7 @@ Outcome ScriptRunner::RunOne(const Command& command) {
   if (spec.script) return (this->*spec.script)(command);
   // As a person types: the plugin just started has not registered yet. Its
   // registration is done when it reads its messages.
-  if (spec.forPlugin && !command.hwnd && !host_.WaitForPlugin(command.plugin, 0, [] { return true; }) &&
+  if (spec.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
       host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
     launcher_.WaitUntilIdle(options_.timeoutMs);
   auto done = host_.RunCommand(command, options_.timeoutMs);
