@@ -9,7 +9,7 @@ using A = Arguments;
 using S = ScriptCommands;
 using H = HostCommands;
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"start", "PATH [ARGS...]", A::Launch, 1, kAnyNumber, &S::Start, nullptr, false,
      "starts a plugin process (quote a path with spaces)"},
     {"load", "", A::Words, 0, 0, nullptr, &H::Load, true, "NTF_LOAD"},
@@ -71,9 +71,9 @@ static_assert(EveryCommandHasOneHandler(), "each command needs exactly one handl
 
 }  // namespace
 
-std::span<const CommandSpec> CommandTable() { return kCommands; }
+std::span<const CommandEntry> CommandTable() { return kCommands; }
 
-const CommandSpec* FindCommand(std::string_view name) {
+const CommandEntry* FindCommand(std::string_view name) {
   for (const auto& command : kCommands)
     if (command.name == name) return &command;
   return nullptr;

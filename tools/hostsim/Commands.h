@@ -82,7 +82,7 @@ enum class Arguments {
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::string_view synopsis;  // the arguments, as the usage shows them
   Arguments arguments = Arguments::Words;
@@ -97,9 +97,9 @@ struct CommandSpec {
   std::string_view help;
 };
 
-std::span<const CommandSpec> CommandTable();
+std::span<const CommandEntry> CommandTable();
 // Nullptr for a name that the table does not know.
-const CommandSpec* FindCommand(std::string_view name);
+const CommandEntry* FindCommand(std::string_view name);
 // "commands:" and one line per command, "  name synopsis   help".
 std::string CommandUsage();
 

@@ -25,7 +25,7 @@ class HostCommandRunner : private HostCommands {
         launcher_(launcher) {}
 
   // False when the command could not be carried out; the transcript says why.
-  bool Execute(const Command& command) { return (this->*command.spec->host)(command); }
+  bool Execute(const Command& command) { return (this->*command.entry->host)(command); }
 
  private:
   // The plugin the command names, or the latest connected one; null, reported, when there is none.

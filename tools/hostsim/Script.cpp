@@ -136,10 +136,10 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
   command.verb = std::string(text.substr(0, verbEnd));
   std::string_view rest = verbEnd == std::string_view::npos ? std::string_view() : text.substr(verbEnd);
 
-  command.spec = FindCommand(command.verb);
-  if (!command.spec) throw std::invalid_argument("unknown command '" + command.verb + "'");
-  const CommandSpec& spec = *command.spec;
-  switch (spec.arguments) {
+  command.entry = FindCommand(command.verb);
+  if (!command.entry) throw std::invalid_argument("unknown command '" + command.verb + "'");
+  const CommandEntry& entry = *command.entry;
+  switch (entry.arguments) {
     case Arguments::Pattern:
       ParsePattern(rest, command);
       return command;
@@ -156,12 +156,12 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
       TakeNamedArguments(command);
       break;
   }
-  if (command.args.size() < spec.minArgs || command.args.size() > spec.maxArgs)
+  if (command.args.size() < entry.minArgs || command.args.size() > entry.maxArgs)
     throw std::invalid_argument("wrong number of arguments for '" + command.verb + "'");
   auto requireNumber = [](const std::string& arg, const char* what) {
     if (!ParseInteger(arg)) throw std::invalid_argument("'" + arg + "' is not " + what);
   };
-  switch (spec.arguments) {
+  switch (entry.arguments) {
     case Arguments::Switch:
       if (command.args.size() == 3) throw std::invalid_argument("give both FLAGS and TRIGGER, or neither");
       [[fallthrough]];

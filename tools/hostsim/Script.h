@@ -16,7 +16,7 @@ struct Command {
   int line = 0;                 // 1-based line of the script
   std::string text;             // the line as written, for messages
   std::string verb;             // "load", "expect", ...
-  const CommandSpec* spec = nullptr;  // the verb's entry in the command table
+  const CommandEntry* entry = nullptr;  // the verb's entry in the command table
   std::vector<std::string> args;  // positional arguments, plugin=/hwnd= taken out
   std::optional<std::int32_t> plugin;  // plugin=N
   std::optional<std::uint32_t> hwnd;   // hwnd=0x...

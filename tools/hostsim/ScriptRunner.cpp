@@ -51,11 +51,11 @@ Outcome ScriptRunner::Fail(const std::string& why) {
 }
 
 Outcome ScriptRunner::RunOne(const Command& command) {
-  const CommandSpec& spec = *command.spec;
-  if (spec.script) return (this->*spec.script)(command);
+  const CommandEntry& entry = *command.entry;
+  if (entry.script) return (this->*entry.script)(command);
   // As a person types: the plugin just started has not registered yet. Its
   // registration is done when it reads its messages.
-  if (spec.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
+  if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
       host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
     launcher_.WaitUntilIdle(options_.timeoutMs);
   auto done = host_.RunCommand(command, options_.timeoutMs);

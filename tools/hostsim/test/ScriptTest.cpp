@@ -99,15 +99,15 @@ TEST(ParseCommand, RejectsMalformedLines) {
 // Every command of the table parses to its own entry with its fewest
 // arguments, and is refused with one argument too many.
 TEST(ParseCommand, EveryCommandOfTheTable) {
-  for (const CommandSpec& spec : CommandTable()) {
-    std::string line(spec.name);
-    for (std::size_t i = 0; i < spec.minArgs; ++i) line += " 1";
+  for (const CommandEntry& entry : CommandTable()) {
+    std::string line(entry.name);
+    for (std::size_t i = 0; i < entry.minArgs; ++i) line += " 1";
     auto command = ParseCommand(line, 1);
     ASSERT_TRUE(command) << line;
-    EXPECT_EQ(command->spec, &spec) << line;
-    EXPECT_EQ(command->verb, spec.name) << line;
-    if (spec.maxArgs != kAnyNumber && spec.arguments != Arguments::Pattern && spec.arguments != Arguments::Text) {
-      for (std::size_t i = spec.minArgs; i <= spec.maxArgs; ++i) line += " 1";
+    EXPECT_EQ(command->entry, &entry) << line;
+    EXPECT_EQ(command->verb, entry.name) << line;
+    if (entry.maxArgs != kAnyNumber && entry.arguments != Arguments::Pattern && entry.arguments != Arguments::Text) {
+      for (std::size_t i = entry.minArgs; i <= entry.maxArgs; ++i) line += " 1";
       EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
     }
   }
