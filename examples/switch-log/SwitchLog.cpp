@@ -19,7 +19,8 @@ class SwitchLog : public zelmik::ZelmikEvents {
  private:
   void Load() override {
     host_->RegisterIntegerOption(1, L"Log switches");
-    host_->LoadSettings();  // the stored value arrives as IntegerOptionValue
+    // Events run inside requests: a Shutdown inside that one has let host_ go.
+    if (host_) host_->LoadSettings();  // the stored value arrives as IntegerOptionValue
   }
   void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override {
     if (ID == 1) enabled_ = Value != 0;

@@ -20,7 +20,8 @@ fail() { echo "kit: $*" >&2; exit 1; }
 step "install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/AnsiText.h \
-            lib/libzelmik_hostlink.a lib/libzelmik_wire.a lib/libzelmik_util.a bin/zelmik-hostsim.exe \
+            lib/libzelmik_hostlink.a lib/libzelmik_wire.a lib/libzelmik_util.a \
+            bin/zelmik-hostsim.exe bin/zelmik-check.sh \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake; do
   [ -f "$prefix/$file" ] || fail "the install has no $file"
@@ -75,4 +76,9 @@ actual=$(sed -n '/^--- log/,$p' "$work/run.out" | tail -n +2 | tr -d '\r')
 $actual
 instead of
 $expected"
-echo "kit: the example built against the installed package and logged every switch"
+
+# The installed wrapper, as the guide tells an author to run it.
+step "the conformance check, --strict"
+ZELMIK_WINE="$root/scripts/wine-run.sh --prefix $wineprefix" "$prefix/bin/zelmik-check.sh" "$plugin" --strict ||
+  fail "the example does not pass zelmik-hostsim --check --strict"
+echo "kit: the example built against the installed package, logged every switch and passed the check"
