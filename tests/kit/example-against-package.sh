@@ -79,6 +79,6 @@ $expected"
 
 # The installed wrapper, as the guide tells an author to run it.
 step "the conformance check, --strict"
-ZELMIK_WINE="$root/scripts/wine-run.sh --prefix $wineprefix" "$prefix/bin/zelmik-check.sh" "$plugin" --strict ||
+ZELMIK_WINE="$root/scripts/wine-run.sh --prefix $wineprefix" "$prefix/bin/zelmik-check.sh" "$plugin" --name SwitchLog --strict ||
   fail "the example does not pass zelmik-hostsim --check --strict"
 echo "kit: the example built against the installed package, logged every switch and passed the check"
