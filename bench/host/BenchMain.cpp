@@ -7,12 +7,14 @@
 //   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
 //                [--baseline EXE] [--task EXE] [--self]
 //                [--iterations N] [--block N] [--starts N] [--tasks N] [--idle-seconds N]
+//                [--dump-startups]
 //
 // Each --plugin adds a program under test; --name is the plugin name it
 // registers (default "Resumora"), --plugin-args what its command line
 // carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE. Without
 // --plugin the one program under test is Resumora.exe; --self leaves only the
-// twin. Every program defaults to the bench's own folder.
+// twin. --dump-startups prints every start-up time, in order. Every program
+// defaults to the bench's own folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -42,10 +44,13 @@ struct Options {
   std::vector<Tested> tested;
   std::string baseline, task;
   bool self = false;
+  bool dumpStartups = false;
   int iterations = 5000;
   int block = 2;
-  // Enough that the medians of two identical programs agree within 3 %.
-  int starts = 100;
+  // Under Wine on a shared machine start-ups fall into modes some tens of
+  // milliseconds apart, as the load comes and goes: with 200 starts each the
+  // medians of two identical programs agree within 3 %; with 100, within 4.
+  int starts = 200;
   int tasks = 20;
   int idleSeconds = 5;
 };
@@ -96,6 +101,12 @@ int Run(const Options& o) {
   std::printf("\n");
   std::fflush(stdout);
   MeasureStartups(host, all, o.starts);
+  if (o.dumpStartups)
+    for (const Side* side : all) {
+      std::printf("start-ups of %s, ms, in order:", side->label.c_str());
+      for (double ms : side->startupMs) std::printf(" %.1f", ms);
+      std::printf("\n");
+    }
 
   // All resident at once for the message timings and the idle figures.
   bool up = true;
@@ -171,6 +182,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--baseline") o.baseline = value();
     else if (arg == "--task") o.task = value();
     else if (arg == "--self") o.self = true;
+    else if (arg == "--dump-startups") o.dumpStartups = true;
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
     else if (arg == "--starts") o.starts = std::atoi(value());

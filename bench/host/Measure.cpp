@@ -14,6 +14,7 @@ constexpr WPARAM kSessionUnlock = 8;
 constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kSendTimeoutMs = 10000;
+constexpr DWORD kSettleMs = 20;
 // The task is not registered: it borrows this number for its request.
 constexpr std::int32_t kTaskPluginNumber = 9;
 
@@ -155,13 +156,28 @@ bool AllValid(const std::vector<Side*>& sides) {
   return std::all_of(sides.begin(), sides.end(), [](const Side* s) { return s->faults.empty(); });
 }
 
+// The sides in a shuffled order, the same in every run: a start pays for
+// what the one before it left to clean up, and a fixed order would put that
+// on some sides more than on others.
+std::vector<Side*> Shuffled(const std::vector<Side*>& sides, std::uint32_t& seed) {
+  std::vector<Side*> order(sides);
+  for (std::size_t i = order.size(); i > 1; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i - 1], order[(seed >> 8) % i]);
+  }
+  return order;
+}
+
 }  // namespace
 
 void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int rounds) {
+  std::uint32_t seed = 12345;
   // A program that fails once fails every time: stop rather than wait out
   // every time limit.
   for (int i = 0; i < rounds && AllValid(sides); ++i) {
-    for (Side* side : Turned(sides, i)) {
+    for (Side* side : Shuffled(sides, seed)) {
+      // The wineserver and the kernel finish with the last process first.
+      PumpFor(kSettleMs);
       double ms = Launch(host, *side, NextMarker());
       bool loaded = ms >= 0 && Load(host, *side);
       if (loaded) side->startupMs.push_back(ms);

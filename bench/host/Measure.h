@@ -31,8 +31,8 @@ double Shutdown(BenchHost& host, Side& side);
 // user would (WM_CLOSE, which hides it); false when it did not go so.
 bool OpenAndCloseDialog(BenchHost& host, Side& side);
 
-// `rounds` starts (each followed by its shutdown) of every side, the order
-// turning by one side each round.
+// `rounds` starts (each followed by its shutdown) of every side, one after
+// the other, in an order shuffled each round.
 void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int rounds);
 // Unlocks and notifications to all resident programs, in blocks of `block`
 // whose order turns by one side each time, after two warm-up blocks.
