@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Check.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 using namespace zelmik;
 using namespace zelmik::wire;

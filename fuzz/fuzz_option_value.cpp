@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Check.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 using namespace zelmik;
 using namespace zelmik::wire;

@@ -6,7 +6,7 @@
 
 #include "Check.h"
 #include "FuzzInput.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 using namespace zelmik;
 using namespace zelmik::wire;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wtsapi32.h>
 
 namespace resumora {
 
@@ -15,11 +16,21 @@ class SessionNotifications {
   virtual void Unregister(HWND hWnd) = 0;
 };
 
+// The Wtsapi32 functions that the real wrapper calls; a test gives its own.
+struct WtsFunctions {
+  BOOL(WINAPI* RegisterSessionNotification)(HWND hWnd, DWORD dwFlags) = &WTSRegisterSessionNotification;
+  BOOL(WINAPI* UnRegisterSessionNotification)(HWND hWnd) = &WTSUnRegisterSessionNotification;
+};
+
 // The real thing, through Wtsapi32.
 class WtsSessionNotifications : public SessionNotifications {
  public:
+  explicit WtsSessionNotifications(WtsFunctions functions = {}) : wts_(functions) {}
   DWORD Register(HWND hWnd, DWORD flags) override;
   void Unregister(HWND hWnd) override;
+
+ private:
+  WtsFunctions wts_;
 };
 
 }  // namespace resumora

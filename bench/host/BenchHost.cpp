@@ -4,7 +4,7 @@
 
 #include "Clock.h"
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace bench {
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zelmik/Zelmik.h"
+#include "zelmik/testing/SubclassTable.h"
 
 namespace zelmik::Callback {
 namespace {
@@ -15,7 +16,11 @@ struct SubclassEntry {
   WNDPROC PrevWndProc;
 };
 
-// Absent until the first AddSubclass; from then on it exists, maybe empty.
+// The host link's one process-wide variable, and on purpose: Windows calls
+// SubclassWndProc with nothing but a window handle, and only this table,
+// which no other process can write, leads from that handle to a connector.
+// Every connector of the process shares it. Absent until the first
+// AddSubclass; from then on it exists, maybe empty.
 std::optional<std::vector<SubclassEntry>>& SubclassTable() {
   static std::optional<std::vector<SubclassEntry>> table;
   return table;
@@ -65,6 +70,8 @@ LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     return 0;
   }
 }
+
+// ---- For the tests (zelmik/testing/SubclassTable.h) ---------------------------
 
 bool TableExists() { return SubclassTable().has_value(); }
 std::size_t EntryCount() { return SubclassTable() ? SubclassTable()->size() : 0; }

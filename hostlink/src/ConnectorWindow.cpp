@@ -19,21 +19,29 @@ LRESULT CALLBACK ConnectorWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
   }
 }
 
-ATOM RegisterConnectorClass() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ConnectorWndProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+// The window class is the one process-wide thing a connector window needs.
+// Windows keeps it, not this code: it is registered by the first connector
+// of the process and found by every later one, so nothing here remembers
+// whether that has happened. Should the registration fail, the creation that
+// follows fails as well, and the next connector tries again.
+void EnsureConnectorClassRegistered(HINSTANCE instance) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExA(instance, kClassName, &wc)) return;
+  wc = WNDCLASSEXA{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &ConnectorWndProc;
+  wc.hInstance = instance;
   wc.lpszClassName = kClassName;
-  return RegisterClassA(&wc);
+  RegisterClassExA(&wc);
 }
 
 }  // namespace
 
 ConnectorWindow::ConnectorWindow() {
-  static const ATOM registered = RegisterConnectorClass();
-  (void)registered;
-  hWnd_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                          GetModuleHandleA(nullptr), nullptr);
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  EnsureConnectorClassRegistered(instance);
+  hWnd_ = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
 }
 
 ConnectorWindow::~ConnectorWindow() {

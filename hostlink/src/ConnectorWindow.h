@@ -8,6 +8,9 @@ namespace zelmik {
 
 class ConnectorWindow {
  public:
+  // Creates the window on the calling thread. Creation can fail (a CBT hook
+  // may veto it, the desktop heap may be full): Handle() is then null, and
+  // the connector refuses to register without a window the host could reach.
   ConnectorWindow();
   ~ConnectorWindow();
   ConnectorWindow(const ConnectorWindow&) = delete;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "zelmik/HostWire.h"
+
 namespace zelmik::wire {
 
 std::int32_t ReadInt32(const std::uint8_t* at) {
@@ -129,6 +131,8 @@ std::size_t TextAnswerLength(std::int32_t n, std::size_t available) {
   if (n <= 0) return 0;
   return std::min(static_cast<std::size_t>(n) - 1, available);
 }
+
+// ---- The host's half (HostWire.h) -------------------------------------------
 
 Bytes IntegerOptionValueRecord(std::int32_t id, std::int32_t value) {
   return Writer(9).Byte(OPT_INTEGER).Int32(id).Int32(value).Take();

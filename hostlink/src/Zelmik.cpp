@@ -1,6 +1,7 @@
 #include "zelmik/Zelmik.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "ConnectorWindow.h"
 #include "ReplyBlock.h"
@@ -83,6 +84,9 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
 
 bool Zelmik::Connect(std::wstring_view Name) {
   OperationScope scope(*this);
+  ++joinsAndLeaves_;
+  // The host would register a plugin that it can never reach.
+  if (!hWnd()) return false;
   if (pluginId_ > 0) Disconnect(0);
 
   hostWnd_ = GetZelmikWindow();
@@ -94,7 +98,18 @@ bool Zelmik::Connect(std::wstring_view Name) {
   if (Name.empty()) throw std::out_of_range("Connect: the plugin name is empty");
   const std::string ansiName = WideToAnsi(Name);
 
-  pluginId_ = static_cast<std::int32_t>(SendRecord(CD_CONNECT, wire::NameRecord(ansiName)));
+  // While the host decides, its messages reach our handlers. One that
+  // disconnects removes the subclassing made above (and one that connects
+  // replaces what this call set up), so the host's answer would make a
+  // connector that looks connected and hears nothing. Give the number back.
+  const HWND host = hostWnd_;
+  const std::uint32_t before = joinsAndLeaves_;
+  const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, wire::NameRecord(ansiName)));
+  if (joinsAndLeaves_ != before) {
+    if (answer > 0) SendMessageA(host, MSG_DISCONNECT, static_cast<WPARAM>(answer), 0);
+    return false;
+  }
+  pluginId_ = answer;
   if (pluginId_ <= 0) return false;
 
   replyBlock_ = std::make_unique<ReplyBlock>(ansiName);
@@ -104,8 +119,13 @@ bool Zelmik::Connect(std::wstring_view Name) {
 
 void Zelmik::Disconnect(std::int32_t Flags) {
   OperationScope scope(*this);
+  const std::uint32_t before = ++joinsAndLeaves_;
   Callback::RemoveSubclass(*this);
   if (pluginId_ > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(pluginId_), static_cast<LPARAM>(Flags));
+  // A handler that ran while the host took the message in may have joined
+  // again: the number, the block and the subclassing are then its own, and
+  // releasing them here would leave a registration that nobody hears.
+  if (joinsAndLeaves_ != before) return;
   ReleaseReplyBlock();
   pluginId_ = 0;
 }
@@ -166,7 +186,10 @@ void Zelmik::SetDesktopWallpaper(std::int32_t Desktop, std::wstring_view Wallpap
                                  std::int32_t Force) {
   if (pluginId_ == 0) return;
   OperationScope scope(*this);
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(Wallpaper.data()), Wallpaper.size());
+  // On Windows a wchar_t is one UTF-16 code unit, but it is not a char16_t:
+  // the units are copied one by one rather than read through the other type.
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const std::u16string units(Wallpaper.begin(), Wallpaper.end());
   SendRecord(CD_SETDESKTOPWALLPAPER, wire::SetDesktopWallpaperRecord(Desktop, units, Style, Force));
 }
 

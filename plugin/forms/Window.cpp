@@ -1,14 +1,39 @@
 #include "forms/Window.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace forms {
 namespace {
 
-// The object whose window CreateWindowExA is making on this thread. Only that
-// call's WM_NCCREATE binds a window to an object: any process can send
-// WM_NCCREATE, with an lpCreateParams of its choosing.
-thread_local Window* windowBeingCreated = nullptr;
+// ---- The window layer's process-wide state ----------------------------------
+// Written only by this process's own calls, on its one user-interface thread.
+
+struct Binding {
+  HWND hWnd;
+  Window* object;
+};
+
+struct Bindings {
+  // Every window of this layer that exists, with its object.
+  std::vector<Binding> bound;
+  // The object whose Create is inside CreateWindowExA: the hand-off to that
+  // call's WM_NCCREATE, the only message that binds. Any process can send
+  // WM_NCCREATE, with an lpCreateParams of its choosing, so nothing is taken
+  // from the message itself.
+  Window* creating = nullptr;
+};
+
+constinit Bindings bindings;
+
+// -----------------------------------------------------------------------------
+
+Window* Find(HWND hWnd) {
+  for (const Binding& b : bindings.bound)
+    if (b.hWnd == hWnd) return b.object;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -20,8 +45,19 @@ void Window::Destroy() {
     DestroyWindow(hWnd_);
     destroying_ = false;
   }
+  // Also when the window is already gone: no entry outlives its object.
+  Unbind();
+}
+
+void Window::Unbind() {
+  auto& bound = bindings.bound;
+  bound.erase(std::remove_if(bound.begin(), bound.end(), [this](const Binding& b) { return b.object == this; }),
+              bound.end());
+  if (bindings.creating == this) bindings.creating = nullptr;
   hWnd_ = nullptr;
 }
+
+Window* Window::FromHandle(HWND hWnd) { return hWnd ? Find(hWnd) : nullptr; }
 
 void Window::RegisterWindowClass(const char* className) {
   WNDCLASSEXA wc{};
@@ -39,10 +75,10 @@ void Window::RegisterWindowClass(const char* className) {
 
 bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
                     int width, int height, HWND parent) {
-  windowBeingCreated = this;
+  Window* const outer = std::exchange(bindings.creating, this);
   CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
                   GetModuleHandleA(nullptr), nullptr);
-  windowBeingCreated = nullptr;
+  bindings.creating = outer;
   return hWnd_ != nullptr;
 }
 
@@ -51,12 +87,16 @@ LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE && windowBeingCreated && GetWindowLongPtrA(hWnd, GWLP_USERDATA) == 0) {
-    Window* created = std::exchange(windowBeingCreated, nullptr);
+  if (uMsg == WM_NCCREATE && bindings.creating && !Find(hWnd)) {
+    Window* created = std::exchange(bindings.creating, nullptr);
+    try {
+      bindings.bound.push_back({hWnd, created});
+    } catch (...) {
+      return FALSE;  // no room to bind it: the creation fails
+    }
     created->hWnd_ = hWnd;
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
-  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  Window* self = Find(hWnd);
   if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   // Only Destroy destroys a window of this layer. The same messages sent by
   // another program would unbind the object and free the window's text.
@@ -67,10 +107,7 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
   } catch (...) {
     result = 0;
   }
-  if (uMsg == WM_NCDESTROY) {
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
-    self->hWnd_ = nullptr;
-  }
+  if (uMsg == WM_NCDESTROY) self->Unbind();
   return result;
 }
 

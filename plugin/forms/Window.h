@@ -1,9 +1,17 @@
-// One C++ object per window. The object is bound to its window at the
-// WM_NCCREATE of its own Create call and kept in GWLP_USERDATA until Destroy;
-// the shared procedure forwards every message to the object's HandleMessage.
-// Creation and destruction messages that another program sends bind and
-// unbind nothing: any process can send them. No exception leaves the
-// procedure: a message whose handling throws is answered 0.
+// One C++ object per window. The shared procedure finds a window's object in
+// the window layer's own table, from window handle to object, and forwards
+// every message to the object's HandleMessage. Nothing is read back from the
+// window itself: its user data, its extra bytes and its properties can be
+// written by any program on the desktop.
+//
+// The object is bound to its window at the WM_NCCREATE of its own Create
+// call and unbound by Destroy. Creation and destruction messages that
+// another program sends bind and unbind nothing: any process can send them.
+// No exception leaves the procedure: a message whose handling throws is
+// answered 0.
+//
+// All windows of this layer live on one thread, the process's user-interface
+// thread: the table has no lock.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +30,9 @@ class Window {
   // Destroys the window now; nothing when there is none.
   void Destroy();
 
+  // The object bound to hWnd, or null when hWnd is no window of this layer.
+  static Window* FromHandle(HWND hWnd);
+
  protected:
   // Registers a window class served by this layer's procedure (once per name).
   static void RegisterWindowClass(const char* className);
@@ -31,6 +42,7 @@ class Window {
 
  private:
   static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void Unbind();
   HWND hWnd_ = nullptr;
   bool destroying_ = false;  // inside Destroy's DestroyWindow
 };

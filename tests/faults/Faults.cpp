@@ -1,9 +1,11 @@
-// Faults of the host, each against the real plugin process: a host that
-// dies, a host window that vanishes, notifications nested inside the
-// plugin's own requests, a reply block that someone else made first, and
-// two plugins against one host.
+// Faults of the host and of other programs, each against the real plugin
+// process: a host that dies, a host window that vanishes, notifications
+// nested inside the plugin's own requests, a reply block that someone else
+// made first, two plugins against one host, and a program that writes into
+// the plugin's windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -61,6 +63,11 @@ void ShutDownCleanly(PluginHost& host, StartedPlugin& plugin) {
   };
   EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << Describe(requests);
 }
+
+struct Target {
+  HWND hWnd;
+  const char* name;
+};
 
 std::vector<Request> SwitchesOf(const std::vector<Request>& requests) {
   std::vector<Request> switches;
@@ -286,6 +293,79 @@ INSTANTIATE_TEST_SUITE_P(HostFaults, ForeignReplyBlock,
                                          MappingCase{"Small1023", 1023, 0},
                                          MappingCase{"ReservedOnly", 1024, SEC_RESERVE}),
                          [](const testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
+
+// ---- Another program writes into the plugin's windows ------------------------------
+
+// Any program on the desktop can set the user data of any window, with one
+// SetWindowLongPtrA each: this test is such a program. It writes the same
+// value into every window of the plugin, or swaps the values that it reads
+// from the form and the application window.
+struct OverwriteCase {
+  const char* name;
+  bool swapFormAndApp;
+  LONG_PTR value;         // when not swapping
+  bool endByTaskManager;  // else by the host's shutdown
+};
+
+class ForeignUserData : public testing::TestWithParam<OverwriteCase> {};
+
+TEST_P(ForeignUserData, ThePluginStillAnswersShowsItsDialogSwitchesAndEndsCleanly) {
+  const OverwriteCase& c = GetParam();
+  PluginHost host;
+  StartedPlugin plugin = StartPlugin(host);
+  ASSERT_TRUE(plugin.connector) << Describe(host.Requests());
+  ASSERT_TRUE(plugin.form && plugin.app);
+  Load(host, plugin);
+
+  const LONG_PTR formBefore = GetWindowLongPtrA(plugin.form, GWLP_USERDATA);
+  const LONG_PTR appBefore = GetWindowLongPtrA(plugin.app, GWLP_USERDATA);
+  const auto written = OverwriteUserData(plugin.process.Id(), [&](HWND window) {
+    if (!c.swapFormAndApp) return c.value;
+    if (window == plugin.form) return appBefore;
+    if (window == plugin.app) return formBefore;
+    return GetWindowLongPtrA(window, GWLP_USERDATA);
+  });
+  const Target windows[] = {{plugin.form, "form"}, {plugin.app, "application window"},
+                            {plugin.connector, "connector's window"}};
+  for (const Target& t : windows)
+    ASSERT_NE(std::find(written.begin(), written.end(), t.hWnd), written.end())
+        << c.name << ": the user data of the " << t.name << " could not be written from outside";
+
+  for (const Target& t : windows)
+    EXPECT_TRUE(Send(t.hWnd, WM_NULL, 0, 0)) << c.name << ": the " << t.name << " does not answer";
+  EXPECT_EQ(Send(plugin.form, WM_QUERYENDSESSION, 0, 0), std::optional<LRESULT>(TRUE))
+      << c.name << ": the form no longer lets the session end";
+  ASSERT_TRUE(plugin.process.Running()) << c.name;
+
+  // The dialog opens with the host's four desktops and closes by hand to hidden.
+  EXPECT_TRUE(Send(plugin.connector, NTF_CONFIGURE, 0, 0)) << c.name;
+  EXPECT_TRUE(IsWindowVisible(plugin.form)) << c.name << ": Configure shows no dialog";
+  HWND list = FindWindowExA(plugin.form, nullptr, "ComboBox", nullptr);
+  EXPECT_EQ(list ? Send(list, CB_GETCOUNT, 0, 0) : std::nullopt, std::optional<LRESULT>(5)) << c.name;
+  Send(plugin.form, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(IsWindow(plugin.form)) << c.name << ": closing the dialog by hand destroyed the form";
+  EXPECT_FALSE(IsWindowVisible(plugin.form)) << c.name << ": closing the dialog by hand does not hide it";
+
+  host.ClearRequests();
+  EXPECT_EQ(Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
+  std::this_thread::sleep_for(200ms);
+  const auto switches = SwitchesOf(host.Requests());
+  ASSERT_EQ(switches.size(), 1u) << c.name << ": an unlock switches once:" << Describe(host.Requests());
+  EXPECT_EQ(switches[0].lParam, 3);
+
+  if (!c.endByTaskManager) return ShutDownCleanly(host, plugin);
+  Send(plugin.app, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(plugin.process.WaitExit(10s)) << c.name << ": the Task Manager's close does not end the plugin";
+  EXPECT_EQ(plugin.process.ExitCode(), 0u) << c.name;
+  EXPECT_EQ(CountOf(host.Requests(), IsMessage(MSG_DISCONNECT)), 1u) << c.name << ":" << Describe(host.Requests());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, ForeignUserData,
+    testing::Values(OverwriteCase{"Zero", false, 0, false}, OverwriteCase{"Garbage", false, 0x12345678, true},
+                    OverwriteCase{"NullPage", false, 0x10, false}, OverwriteCase{"AllOnes", false, -1, true},
+                    OverwriteCase{"FormAndAppSwapped", true, 0, true}),
+    [](const testing::TestParamInfo<OverwriteCase>& info) { return info.param.name; });
 
 // ---- Two plugins, one host ----------------------------------------------------------
 

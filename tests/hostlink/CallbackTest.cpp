@@ -6,6 +6,7 @@
 
 #include "RecordingEvents.h"
 #include "zelmik/Callback.h"
+#include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Zelmik.h"
 

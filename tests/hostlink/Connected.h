@@ -7,6 +7,7 @@
 #include "FakeHost.h"
 #include "RecordingEvents.h"
 #include "zelmik/Callback.h"
+#include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Zelmik.h"
 
 namespace hostlink_tests {

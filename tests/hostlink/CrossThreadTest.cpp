@@ -10,6 +10,7 @@
 #include "Bytes.h"
 #include "Connected.h"
 #include "zelmik/Protocol.h"
+#include "zelmik/HostWire.h"
 #include "zelmik/Wire.h"
 
 namespace hostlink_tests {

@@ -2,12 +2,16 @@
 // the way between them, seen from the host window and the subclass registry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Bytes.h"
 #include "Connected.h"
 #include "zelmik/Protocol.h"
+#include "zelmik/HostWire.h"
 #include "zelmik/Wire.h"
 
 namespace hostlink_tests {
@@ -22,6 +26,18 @@ bool Subclassed(HWND window) {
   return GetWindowLongA(window, GWL_WNDPROC) == reinterpret_cast<LONG>(&Callback::SubclassWndProc);
 }
 
+// A request as one line: "CD_CONNECT", "MSG_DISCONNECT 7 0", or its number.
+std::string Describe(const Request& r) {
+  if (r.IsRecord()) {
+    if (r.code == zelmik::CD_CONNECT) return "CD_CONNECT";
+    if (r.code == zelmik::CD_SHAREDMEMORY) return "CD_SHAREDMEMORY";
+    return "record " + std::to_string(r.code);
+  }
+  if (r.message == zelmik::MSG_DISCONNECT)
+    return "MSG_DISCONNECT " + std::to_string(r.wParam) + " " + std::to_string(r.lParam);
+  return "message " + std::to_string(r.message);
+}
+
 TEST(Lifecycle, NoHostWindow) {
   auto connector = Zelmik::Create();
   EXPECT_FALSE(connector->Connect(L"Resumora"));
@@ -30,6 +46,62 @@ TEST(Lifecycle, NoHostWindow) {
   EXPECT_FALSE(Subclassed(connector->hWnd()));
   EXPECT_EQ(Callback::EntryCount(), 0u);
   EXPECT_FALSE(connector->Connect(L"")) << "the host is looked for before the name is checked";
+}
+
+// Makes every window creation on this thread fail while it lives, as a CBT
+// hook may do on a real desktop.
+class WindowCreationVeto {
+ public:
+  WindowCreationVeto() : hook_(SetWindowsHookExA(WH_CBT, &Veto, nullptr, GetCurrentThreadId())) {}
+  ~WindowCreationVeto() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+  }
+  WindowCreationVeto(const WindowCreationVeto&) = delete;
+  WindowCreationVeto& operator=(const WindowCreationVeto&) = delete;
+  bool Installed() const { return hook_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Veto(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_;
+};
+
+TEST(Lifecycle, WithoutItsOwnWindowConnectFailsAndSendsNothing) {
+  FakeHost host;
+  Zelmik::Ptr connector;
+  {
+    WindowCreationVeto veto;
+    ASSERT_TRUE(veto.Installed());
+    connector = Zelmik::Create();
+  }
+  ASSERT_EQ(connector->hWnd(), nullptr) << "the hook should have stopped the connector's window";
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  EXPECT_TRUE(host.Requests().empty()) << "a registration without a window the host could reach";
+  EXPECT_EQ(connector->PluginID(), 0);
+  EXPECT_FALSE(connector->HasReplyBlock());
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  EXPECT_EQ(Callback::EntryCount(), 0u) << "no subclass entry for a null window";
+  EXPECT_FALSE(connector->Connect(L"")) << "nothing to register, so no name to check";
+  connector->SetDesktopWallpaper(1, L"w", 0);
+  connector.reset();
+  EXPECT_TRUE(host.Requests().empty());
+}
+
+// The connector's window class is Windows' to remember, not the host link's:
+// a connector made after the class has gone registers it again.
+TEST(Lifecycle, AConnectorRegistersItsWindowClassWhenWindowsHasNone) {
+  char className[64] = {};
+  {
+    auto first = Zelmik::Create();
+    ASSERT_GT(GetClassNameA(first->hWnd(), className, sizeof className), 0);
+  }
+  ASSERT_TRUE(UnregisterClassA(className, GetModuleHandleA(nullptr)));
+  FakeHost host;
+  auto second = Zelmik::Create();
+  ASSERT_NE(second->hWnd(), nullptr);
+  EXPECT_TRUE(second->Connect(L"Resumora"));
 }
 
 TEST(Lifecycle, FindsTheHostByTitleAndEitherClass) {
@@ -116,6 +188,101 @@ TEST(Lifecycle, SubclassedBeforeTheHostIsAsked) {
   ASSERT_TRUE(connector->Connect(L"Resumora"));
   EXPECT_TRUE(subclassedWhenAsked);
   host.SetAnswer(nullptr);
+}
+
+// A handler that disconnects (or connects) while Connect waits for the host's
+// answer to CD_CONNECT has undone or replaced what that Connect set up: it
+// must not then report success with a window that hears nothing. The host
+// believes it registered the plugin, so it is told to forget that number.
+TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
+  struct Case {
+    const char* name;
+    LRESULT answer;  // the host's answer to the outer CD_CONNECT
+    std::function<void(Zelmik&)> nested;
+    std::vector<std::string> requests;  // everything the host receives during the outer Connect
+    std::int32_t pluginId;              // afterwards: what the nested calls left
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"Disconnect", 7, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT", "MSG_DISCONNECT 7 0"}, 0, 0},
+      {"Disconnect, host refuses", -1, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT"}, 0, 0},
+      {"Disconnect and Connect again", 7,
+       [](Zelmik& z) {
+         z.Disconnect();
+         EXPECT_TRUE(z.Connect(L"Resumora"));
+       },
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 1},
+      {"Connect again", 7, [](Zelmik& z) { EXPECT_TRUE(z.Connect(L"Resumora")); },
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    RecordingEvents events;
+    auto connector = Zelmik::Create(&events);
+    const LONG original = GetWindowLongA(connector->hWnd(), GWL_WNDPROC);
+    int registrations = 0;
+    host.SetAnswer([&](const Request& r) -> LRESULT {
+      if (r.code != zelmik::CD_CONNECT) return 0;
+      if (++registrations > 1) return 8;
+      SendMessageA(connector->hWnd(), zelmik::NTF_LOAD, 0, 0);
+      return c.answer;
+    });
+    events.onEvent = [&](const std::string& event) {
+      if (event == "Load") c.nested(*connector);
+    };
+
+    EXPECT_FALSE(connector->Connect(L"Resumora"));
+    std::vector<std::string> seen;
+    for (const Request& r : host.Requests()) seen.push_back(Describe(r));
+    EXPECT_EQ(seen, c.requests);
+    EXPECT_EQ(connector->PluginID(), c.pluginId);
+    EXPECT_EQ(Callback::EntryCount(), c.entries);
+    EXPECT_EQ(Subclassed(connector->hWnd()), c.entries > 0);
+    EXPECT_EQ(connector->HasReplyBlock(), c.pluginId > 0);
+    EXPECT_EQ(FakeHost::BlockExists(kPluginName), c.pluginId > 0) << "no block made for the abandoned number";
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+
+    host.ClearRequests();
+    connector->Disconnect();
+    seen.clear();
+    for (const Request& r : host.Requests()) seen.push_back(Describe(r));
+    EXPECT_EQ(seen, c.pluginId > 0 ? std::vector<std::string>{"MSG_DISCONNECT 8 0"} : std::vector<std::string>{});
+    EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original);
+    EXPECT_EQ(Callback::EntryCount(), 0u);
+  }
+}
+
+// A handler that joins again while the host takes in MSG_DISCONNECT keeps
+// what it joined with: the leaving call must not release it afterwards.
+TEST(Lifecycle, ConnectNestedInTheDisconnectKeepsItsRegistration) {
+  FakeHost host;
+  host.SetPluginNumber(5);
+  auto connector = Zelmik::Create();
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  bool rejoined = false;
+  host.SetAnswer([&](const Request& r) -> LRESULT {
+    if (r.IsRecord() && r.code == zelmik::CD_CONNECT) return 8;
+    if (r.message == zelmik::MSG_DISCONNECT && !rejoined) {
+      rejoined = true;
+      EXPECT_TRUE(connector->Connect(L"Resumora"));
+    }
+    return 0;
+  });
+
+  connector->Disconnect();
+  ASSERT_TRUE(rejoined);
+  EXPECT_EQ(connector->PluginID(), 8) << "the registration made inside the disconnect was dropped";
+  EXPECT_TRUE(connector->HasReplyBlock());
+  EXPECT_TRUE(FakeHost::BlockExists(kPluginName));
+  EXPECT_TRUE(Subclassed(connector->hWnd()));
+
+  host.ClearRequests();
+  connector->Disconnect();
+  std::vector<std::string> seen;
+  for (const Request& r : host.Requests()) seen.push_back(Describe(r));
+  EXPECT_EQ(seen, std::vector<std::string>{"MSG_DISCONNECT 8 0"}) << "the host is told that 8 leaves";
+  EXPECT_EQ(Callback::EntryCount(), 0u);
 }
 
 TEST(Lifecycle, RefusedConnectionStaysSubclassedWithoutABlock) {
@@ -245,6 +412,54 @@ TEST(Lifecycle, EmptyNameIsOutOfRange) {
   EXPECT_EQ(connector->PluginID(), 0);
   connector->Disconnect();
   EXPECT_EQ(Callback::EntryCount(), 0u);
+}
+
+// An empty name is found out only after the host has been found and the
+// window subclassed, so Connect throws with both in place (and a connected
+// connector has already left). Disconnect undoes them.
+TEST(Lifecycle, WhatAnEmptyNameLeavesAndDisconnectClears) {
+  struct Case {
+    const char* name;
+    LRESULT before;  // the host's answer to a Connect before the empty one; 0: none made
+    std::vector<UINT> sentByTheThrowingConnect;
+    std::int32_t pluginIdAfterThrow;
+    std::size_t entriesAfterThrow;
+  };
+  const Case cases[] = {
+      {"never connected", 0, {}, 0, 1},
+      {"after a refusal", -2, {}, -2, 2},
+      {"connected", 4, {zelmik::MSG_DISCONNECT}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    auto connector = Zelmik::Create();
+    const LONG original = GetWindowLongA(connector->hWnd(), GWL_WNDPROC);
+    if (c.before != 0) {
+      host.SetPluginNumber(c.before);
+      EXPECT_EQ(connector->Connect(L"Resumora"), c.before > 0);
+      host.ClearRequests();
+    }
+
+    EXPECT_THROW(connector->Connect(L""), std::out_of_range);
+    std::vector<UINT> sent;
+    for (const Request& r : host.Requests()) sent.push_back(r.message);
+    EXPECT_EQ(sent, c.sentByTheThrowingConnect);
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+    EXPECT_EQ(connector->PluginID(), c.pluginIdAfterThrow);
+    EXPECT_TRUE(Subclassed(connector->hWnd()));
+    EXPECT_EQ(Callback::EntryCount(), c.entriesAfterThrow);
+    EXPECT_FALSE(connector->HasReplyBlock());
+    EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+
+    host.ClearRequests();
+    connector->Disconnect();
+    EXPECT_TRUE(host.Requests().empty()) << "nothing registered, nothing to leave";
+    EXPECT_EQ(connector->PluginID(), 0);
+    EXPECT_EQ(connector->HostWnd(), host.Window());
+    EXPECT_EQ(Callback::EntryCount(), 0u);
+    EXPECT_EQ(GetWindowLongA(connector->hWnd(), GWL_WNDPROC), original) << "every subclassing undone";
+  }
 }
 
 TEST(Lifecycle, DisconnectInEveryState) {

@@ -7,6 +7,7 @@
 
 #include "Bytes.h"
 #include "zelmik/Protocol.h"
+#include "zelmik/HostWire.h"
 #include "zelmik/Wire.h"
 
 namespace hostlink_tests {

@@ -283,7 +283,9 @@ struct ReasonCase {
 };
 
 TEST_F(DialogTest, CloseReasonsProgramSessionEndAndTaskManagerUnloadTheRestHide) {
-  const ReasonCase cases[] = {{0, false}, {4, false}, {5, false}, {6, false}, {-1, false}, {1, true}};
+  const ReasonCase cases[] = {{forms::CloseReason::User, false},  {forms::CloseReason::MdiParent, false},
+                              {forms::CloseReason::Owner, false}, {6, false}, {-1, false},
+                              {forms::CloseReason::Program, true}};
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.reason);
     Configure();

@@ -3,7 +3,7 @@
 // whatever the interrupted handler had still to do must not happen.
 #include "PluginFixture.h"
 
-#include "zelmik/Callback.h"
+#include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Wire.h"
 

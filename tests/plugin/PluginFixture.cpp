@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace plugin_tests {
 

@@ -9,7 +9,7 @@
 
 #include "WindowSpy.h"
 #include "modResumora.h"
-#include "zelmik/Callback.h"
+#include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {
@@ -261,16 +261,16 @@ TEST_F(PluginTest, ShutdownUnregistersAnswersTheHostThenDisconnectsAndUnloads) {
   EXPECT_EQ(requests[0].wParam, 4u);
   EXPECT_EQ(requests[0].lParam, 0);
 
-  ASSERT_EQ(sessions_.calls.size(), 2u);
-  EXPECT_FALSE(sessions_.calls[1].registers);
-  EXPECT_EQ(sessions_.calls[1].hWnd, FormWindow());
-  EXPECT_TRUE(sessions_.calls[1].windowAlive);
+  ASSERT_EQ(sessions_.calls.size(), 2u) << "Shutdown unregisters the form from session notifications, once";
+  EXPECT_FALSE(sessions_.calls[1].registers) << "Shutdown unregisters the form from session notifications";
+  EXPECT_EQ(sessions_.calls[1].hWnd, FormWindow()) << "Shutdown unregisters the window it registered, the form's";
+  EXPECT_TRUE(sessions_.calls[1].windowAlive) << "Shutdown unregisters the form before its window is destroyed";
 
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_FALSE(IsWindow(FormWindow()));
-  EXPECT_TRUE(spy->Destroyed());
-  EXPECT_TRUE(spy->RestoredBeforeDestroy());
-  EXPECT_EQ(PrevFormWndProc(), 0);
+  EXPECT_TRUE(spy->Destroyed()) << "unload puts the previous form procedure back: the window's destruction reaches it";
+  EXPECT_TRUE(spy->RestoredBeforeDestroy()) << "unload puts the previous form procedure back before the window goes";
+  EXPECT_EQ(PrevFormWndProc(), 0) << "once put back, no previous form procedure is kept";
   EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
   // Whatever comes later finds nothing to act on.
   EXPECT_EQ(SendFromOutside(connectorWindow_, zelmik::NTF_CONFIGURE), 0);

@@ -16,7 +16,7 @@
 
 #include "FakeHost.h"
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace {
 

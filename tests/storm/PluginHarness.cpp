@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace harness {
 namespace {
@@ -131,6 +131,45 @@ HWND WaitProcessWindow(DWORD pid, const char* title, std::chrono::milliseconds t
     std::this_thread::sleep_for(10ms);
   } while (std::chrono::steady_clock::now() < end);
   return nullptr;
+}
+
+namespace {
+
+struct ProcessWindows {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND hWnd, LPARAM lParam) {
+  auto& search = *reinterpret_cast<ProcessWindows*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hWnd, &owner);
+  if (owner == search.pid) search.found.push_back(hWnd);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WindowsOfProcess(DWORD pid) {
+  ProcessWindows search{pid, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  const std::vector<HWND> topLevel = search.found;
+  for (HWND window : topLevel) EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&search));
+  // Message-only windows (the connector's) are not enumerated with the others.
+  for (HWND window = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+       window = FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr))
+    CollectWindow(window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<HWND> OverwriteUserData(DWORD pid, const std::function<LONG_PTR(HWND)>& value) {
+  std::vector<HWND> written;
+  for (HWND window : WindowsOfProcess(pid)) {
+    const LONG_PTR v = value(window);
+    SetWindowLongPtrA(window, GWLP_USERDATA, v);
+    if (GetWindowLongPtrA(window, GWLP_USERDATA) == v) written.push_back(window);
+  }
+  return written;
 }
 
 std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,

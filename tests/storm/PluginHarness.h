@@ -62,6 +62,14 @@ HWND FindProcessWindow(DWORD pid, const char* title);
 // Waits until such a window exists.
 HWND WaitProcessWindow(DWORD pid, const char* title, std::chrono::milliseconds timeout = 10s);
 
+// Every window of process `pid` that another program can reach: its
+// top-level windows with their children, and its message-only windows.
+std::vector<HWND> WindowsOfProcess(DWORD pid);
+// What a foreign program can do to the plugin with one call per window:
+// writes `value(window)` into the GWLP_USERDATA of each window of process
+// `pid` and returns the windows that took it (read back from outside).
+std::vector<HWND> OverwriteUserData(DWORD pid, const std::function<LONG_PTR(HWND)>& value);
+
 // SendMessageTimeout with a hang guard: the answer, or nothing when the
 // message could not be delivered in time.
 std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,

@@ -15,7 +15,7 @@
 #include "PluginHarness.h"
 #include "StormExclusions.h"
 #include "zelmik/Protocol.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 using namespace harness;
 using namespace zelmik;

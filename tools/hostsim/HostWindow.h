@@ -19,7 +19,7 @@
 #include "Script.h"
 #include "SettingsStore.h"
 #include "Transcript.h"
-#include "zelmik/Wire.h"
+#include "zelmik/HostWire.h"
 
 namespace hostsim {
 

@@ -1,11 +1,12 @@
-// The window subclass registry: how host messages reach a connector.
+// The window subclass registry: how host messages reach a connector. A plugin
+// never calls it (the connector registers and unregisters its own window);
+// read it to know which messages of the connector's window go where.
 //
 // While a connector is connected (from the moment Connect has found the host
 // window), its window's procedure is SubclassWndProc. That procedure hands
 // WM_COPYDATA and every message from WM_USER (1024) up to the connector's
 // HandleMessage and answers with its result; all other messages go on to the
-// procedure the window had before. The connector calls AddSubclass and
-// RemoveSubclass itself: a plugin never needs to.
+// procedure the window had before.
 //
 // One table serves the whole process, in order of registration; a window
 // registered twice has two entries, and the older one serves its messages.
@@ -15,8 +16,6 @@
 #pragma once
 
 #include <windows.h>
-
-#include <cstddef>
 
 namespace zelmik {
 
@@ -32,15 +31,6 @@ void AddSubclass(Zelmik& connector);
 void RemoveSubclass(Zelmik& connector);
 // The shared window procedure. A window without an entry gets 0.
 LRESULT CALLBACK SubclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-
-// For diagnostics and tests: whether the table exists yet (it appears with
-// the first AddSubclass and stays), its number of entries, and the window and
-// previous procedure of entry `index`, from 0 in order of registration
-// (std::out_of_range beyond the last entry).
-bool TableExists();
-std::size_t EntryCount();
-HWND EntryWindow(std::size_t index);
-WNDPROC EntryPrevWndProc(std::size_t index);
 
 }  // namespace Callback
 }  // namespace zelmik

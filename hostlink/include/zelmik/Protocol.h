@@ -9,7 +9,8 @@
 //          the functions of Wire.h.
 // Host to plugin (sent to the connector's own window):
 //   NTF_*  notifications, plain window messages.
-//   CD_OPTIONVALUE  the one record the host sends: an option's stored value.
+//   CD_OPTIONVALUE  the one record the host sends: an option's stored value
+//                   (built by HostWire.h, read by Wire.h).
 //
 // This header needs nothing but the C++ standard library, so that host-side
 // tools and native test builds can use it as well.
@@ -60,9 +61,6 @@ inline constexpr std::uint32_t NTF_POWEREVENT = 1912;           // wParam, lPara
 // Option type tags, the first byte of every option record.
 inline constexpr std::uint8_t OPT_INTEGER = 1;
 inline constexpr std::uint8_t OPT_STRING = 2;
-
-// WM_COPYDATA, repeated here so that code without <windows.h> can name it.
-inline constexpr std::uint32_t WM_COPYDATA_MESSAGE = 74;
 
 // The reply block: a named file mapping of this many bytes through which the
 // host returns text. Its name is the plugin name.

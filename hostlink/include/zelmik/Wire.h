@@ -1,26 +1,26 @@
-// The byte layouts of the Zelmik protocol as plain functions on bytes.
+// The byte layouts of the Zelmik protocol, plugin side, as plain functions on
+// bytes: the payload of every record a plugin sends, and the reading of what
+// the host hands back.
 //
-// Every record that a plugin sends with WM_COPYDATA has a builder here that
-// returns exactly the payload (COPYDATASTRUCT::lpData, with cbData its size),
-// and every value the host hands back has a parser. Nothing here touches a
-// window, so the layouts can be tested and fuzzed on their own, on any system.
+// A plugin author does not need this header: the connector (Zelmik.h) builds
+// and reads every record itself. It is here for the connector, for tests and
+// fuzzers, and for host-side tools, which find the host's half of the layouts
+// (the records the host sends, parsers of the plugin's records) in
+// HostWire.h. Nothing here touches a window, so the layouts can be tested and
+// fuzzed on their own, on any system.
 //
-// Conventions of every layout:
+// Every builder returns exactly the payload (COPYDATASTRUCT::lpData, with
+// cbData its size). Conventions of every layout:
 //  - integers are 32-bit signed little-endian, at the offsets given, aligned
 //    or not (option records put the ID at offset 1);
 //  - text fields run to the end of the payload, without a terminating NUL;
 //  - text is in the system ANSI code page (the caller converts, see
 //    AnsiText.h); only the wallpaper path travels as UTF-16.
-//
-// The host-side builders and parsers at the end are for host implementations
-// and tests: a plugin never needs them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -98,28 +98,6 @@ OptionValue ParseOptionValue(ByteView record);
 // (the host's result, the terminating byte included) is n: none for n <= 0,
 // else n - 1, and never more than `available`, the bytes the block really has.
 std::size_t TextAnswerLength(std::int32_t n, std::size_t available);
-
-// ---- Host side: for host implementations and tests ------------------------
-
-// CD_OPTIONVALUE records as the host sends them.
-Bytes IntegerOptionValueRecord(std::int32_t id, std::int32_t value);
-// Appends the terminating byte that the plugin drops.
-Bytes StringOptionValueRecord(std::int32_t id, std::string_view ansiValue);
-
-// Parsers of the plugin's records. Each gives nullopt when the payload is
-// shorter than the fixed fields of its layout. Text and byte fields are views
-// into the payload: keep the payload alive while you use them.
-struct IdAndText { std::int32_t id; std::string_view text; };
-struct OptionRecord { std::uint8_t type; std::int32_t id; ByteView rest; };  // rest: name, text or value bytes
-struct MenuItemRecord { std::int32_t id; std::uint32_t hIcon; std::string_view name; };
-struct WallpaperRecord { std::int32_t desktop; std::int32_t force; std::int32_t style; std::u16string wallpaper; };
-std::optional<IdAndText> ParseRegisterHotkey(ByteView payload);
-std::optional<OptionRecord> ParseOptionRecord(ByteView payload);  // CD_REGISTEROPTION, CD_SETOPTION
-std::optional<MenuItemRecord> ParseInsertMainMenuItem(ByteView payload);
-std::optional<WallpaperRecord> ParseSetDesktopWallpaper(ByteView payload);  // odd trailing byte ignored
-struct DesktopNameQuery { std::int32_t desktop; std::int32_t capacity; };
-std::optional<DesktopNameQuery> ParseGetDesktopName(ByteView payload);
-std::optional<std::int32_t> ParseGetLanguageFileCapacity(ByteView payload);
 
 // Little-endian helpers, unaligned.
 std::int32_t ReadInt32(const std::uint8_t* at);

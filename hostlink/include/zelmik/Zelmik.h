@@ -1,5 +1,8 @@
 // Zelmik: the connector through which a plugin talks to the Zelmik desktop
-// manager (the host).
+// manager (the host). This is the one header a plugin includes: with the
+// events of ZelmikEvents.h, which it brings along, it is the whole interface
+// a plugin needs. The connector builds every request and reads every answer
+// itself; the protocol's numbers are in Protocol.h, should you want them.
 //
 // Quick start
 //
@@ -57,17 +60,21 @@
 // Errors
 //
 //   The operations throw only where a value does not fit:
-//    - Connect: std::out_of_range for an empty name (after a connected
-//      connector has disconnected, and before anything is sent);
+//    - Connect: std::out_of_range for an empty name. It is found out late,
+//      after a connected connector has left the host and after the host has
+//      been found and the connector's window subclassed; nothing has been
+//      sent to register. Those changes stay: call Disconnect to undo them
+//      (see Connect);
 //    - CurrentDesktop, DesktopCount: std::overflow_error when the host's
 //      answer does not fit in 16 bits;
 //    - SwitchDesktop: std::overflow_error when PluginID() is above 32767
 //      (nothing is sent then).
-//   The connector's state is unchanged by any of them. HandleMessage may throw
-//   as well (see there), but when a host message arrives through the window
-//   nothing escapes: the message is answered 0. That also holds for an
-//   exception that leaves one of your event handlers: it goes no further
-//   than the window procedure, so handle your own errors inside the handler.
+//   CurrentDesktop, DesktopCount and SwitchDesktop leave the connector's
+//   state unchanged when they throw. HandleMessage may throw as well (see
+//   there), but when a host message arrives through the window nothing
+//   escapes: the message is answered 0. That also holds for an exception that
+//   leaves one of your event handlers: it goes no further than the window
+//   procedure, so handle your own errors inside the handler.
 //
 // Lifetime
 //
@@ -112,7 +119,8 @@ class Zelmik {
   // Creates a connector and its window on the calling thread, not connected.
   // `owner` receives the events; it may be null (no events), and it must
   // outlive the connector or destroy it (destroying it from inside an event
-  // is fine).
+  // is fine). Should Windows refuse the window, the connector still exists,
+  // with a null hWnd(), and its Connect returns false.
   static Ptr Create(ZelmikEvents* owner = nullptr);
 
   Zelmik(const Zelmik&) = delete;
@@ -124,11 +132,25 @@ class Zelmik {
   // page). True when the host has accepted it; the plugin is then connected
   // until Disconnect, even if the reply block could not be made (the text
   // requests then give empty strings). A connector that is already connected
-  // disconnects first. False when no host window is found (HostWnd() is then
-  // 0 and nothing else changes) or when the host refused: then HostWnd() is
-  // the host, PluginID() its answer (0 or negative), and the connector's
-  // window stays subclassed until Disconnect or destruction. An empty Name
-  // throws std::out_of_range before anything is sent.
+  // disconnects first. False, with nothing sent and nothing changed, when the
+  // connector has no window of its own (hWnd() null: Windows refused to
+  // create it). False when no host window is found: HostWnd() is then 0, and
+  // a connector that was connected has already left its old host.
+  // False when the host refused: then HostWnd() is the host, PluginID() its
+  // answer (0 or negative), and the connector's window stays subclassed until
+  // Disconnect or destruction.
+  //
+  // The name is checked only once the host has been found and the window
+  // subclassed: an empty Name throws std::out_of_range with HostWnd() set,
+  // the window subclassed and PluginID() as it was (0 when the connector was
+  // connected: it has left the host first), nothing sent to register. Call
+  // Disconnect after catching it to undo the subclassing.
+  //
+  // If one of your event handlers calls Disconnect or Connect while this
+  // call waits for the host to answer the registration, this call stops
+  // there: it tells the host to forget the number it has just given
+  // (MSG_DISCONNECT, Flags 0), makes no reply block, returns false, and
+  // leaves the connector as the handler left it.
   bool Connect(std::wstring_view Name);
   // Leaves the host: removes the subclassing, sends MSG_DISCONNECT with
   // Flags when connected, and releases the reply block. Safe in every state
@@ -204,7 +226,8 @@ class Zelmik {
   LRESULT HandleMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The connector's own window, to which the host sends its notifications: a
   // hidden message-only window (no broadcast reaches it) that lives exactly as
-  // long as the connector and ignores close requests sent to it.
+  // long as the connector and ignores close requests sent to it. Null when
+  // Windows could not create it; such a connector never connects.
   HWND hWnd() const;
 
   // ---- State, read-only -------------------------------------------------------
@@ -241,6 +264,7 @@ class Zelmik {
   std::int32_t pluginId_ = 0;
   std::unique_ptr<ReplyBlock> replyBlock_;
   std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
+  std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect and Disconnect
   int busy_ = 0;                            // operations running on this connector
   bool released_ = false;                   // the owner let go; delete when idle
 };
