@@ -33,7 +33,11 @@ void CountRow(const char* what, const char* unit, long long a, long long b, cons
               noise.c_str(), "", target, Verdict(pass, valid), note.c_str());
 }
 
-std::string Signed(long long v) { return (v >= 0 ? "+" : "") + std::to_string(v); }
+std::string Signed(long long v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%+lld", v);
+  return text;
+}
 
 }  // namespace
 
