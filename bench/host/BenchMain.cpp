@@ -48,9 +48,10 @@ struct Options {
   int iterations = 5000;
   int block = 2;
   // Under Wine on a shared machine start-ups fall into modes some tens of
-  // milliseconds apart, as the load comes and goes: with 200 starts each the
-  // medians of two identical programs agree within 3 %; with 100, within 4.
-  int starts = 200;
+  // milliseconds apart, as the load comes and goes: the medians of two
+  // identical programs were up to 11 % apart at 100 starts each and up to
+  // 3.3 % at 200; 300 is meant to keep them within 3.
+  int starts = 300;
   int tasks = 20;
   int idleSeconds = 5;
 };
