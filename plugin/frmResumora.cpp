@@ -20,9 +20,7 @@ frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& session
     : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305),
       loop_(loop),
       sessions_(sessions),
-      zelmik_(zelmik::Zelmik::Create(this)) {
-  CreateControls();
-}
+      zelmik_(zelmik::Zelmik::Create(this)) {}
 
 frmResumora::~frmResumora() {
   if (IsLoaded()) FormUnload();

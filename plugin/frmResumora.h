@@ -58,6 +58,8 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   std::int16_t UnlockDesktop() const { return UnlockDesktop_; }
   // Null once the form has been unloaded.
   zelmik::Zelmik* Connector() const { return zelmik_.get(); }
+  // The dialog's controls are made by the first Configure; before it they
+  // have no window.
   const forms::Label& lblUnlock() const { return lblUnlock_; }
   const forms::DropDownList& cmbUnlock() const { return cmbUnlock_; }
   const forms::CommandButton& cmdOK() const { return cmdOK_; }
@@ -68,7 +70,9 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   void OnCommand(int id, int code, HWND control) override;
 
  private:
-  void CreateControls();
+  // The font, the controls and the icons, once: most users never open the
+  // dialog, so a start does not pay for them.
+  void BuildDialog();
   void cmdOK_Click();
   void WatchHostProcess();
   void RegisterSessionNotifications();
@@ -76,6 +80,8 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
 
   forms::MessageLoop& loop_;
   SessionNotifications& sessions_;
+  // Made with the controls and kept, as they are.
+  std::optional<forms::ActivationContext> themedControls_;
   forms::Label lblUnlock_;
   forms::DropDownList cmbUnlock_;
   forms::CommandButton cmdOK_;

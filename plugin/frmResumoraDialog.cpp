@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frmResumora.h"
+#include "resources/ResourceIds.h"
 
 namespace resumora {
 namespace {
@@ -13,17 +14,27 @@ constexpr forms::TwipsRect kLabelRect{90, 120, 4230, 315};
 constexpr forms::TwipsRect kListRect{75, 375, 4140, 315};
 constexpr forms::TwipsRect kOKRect{2760, 825, 1455, 360};
 constexpr int kListVisibleEntries = 8;
+constexpr forms::FontSpec kFont{"Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET};
 
 }  // namespace
 
-void frmResumora::CreateControls() {
-  SetFont(forms::Font("Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET, Dpi()));
+void frmResumora::BuildDialog() {
+  if (themedControls_) return;
+  HMODULE module = GetModuleHandleA(nullptr);
+  // Themed controls come from Common Controls 6, which only this context
+  // asks for: loading it into every start would cost each start its time.
+  // Without the manifest the controls are the plain ones.
+  themedControls_.emplace(module, RESUMORA_THEMED_CONTROLS_MANIFEST_ID);
+  const forms::ActivationContext::Scope themed(*themedControls_);
+  SetFont(kFont);
   lblUnlock_.Create(*this, kIdLabel, kLabelRect, L"Switch to this desktop when the computer is unlocked:");
   cmbUnlock_.Create(*this, kIdList, kListRect, kListVisibleEntries);
   cmdOK_.Create(*this, kIdOK, kOKRect, L"OK");
+  SetIcon(module, RESUMORA_ICON_ID);
 }
 
 void frmResumora::Configure() {
+  BuildDialog();
   std::int16_t count = 0;
   try {
     count = zelmik_->DesktopCount();
@@ -45,10 +56,15 @@ void frmResumora::Configure() {
   }
   cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);
   Show();
+  FocusControl(cmbUnlock_.Handle());
 }
 
-void frmResumora::OnCommand(int id, int code, HWND /*control*/) {
-  if (id == kIdOK && code == BN_CLICKED) cmdOK_Click();
+// Any program can send the form a WM_COMMAND that looks like a click: only
+// the form's own button, while the dialog is showing, is one.
+void frmResumora::OnCommand(int id, int code, HWND control) {
+  if (id != kIdOK || code != BN_CLICKED) return;
+  if (!control || control != cmdOK_.Handle() || !IsShown()) return;
+  cmdOK_Click();
 }
 
 void frmResumora::cmdOK_Click() {

@@ -30,8 +30,10 @@ export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
 "$root/scripts/wine-prefix.sh" "$WINEPREFIX"
 # A persistent wineserver: without it each process start pays for a new one.
-wineserver -p 2>/dev/null || true  # already running for this prefix: keep it
-trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+# One that already serves this prefix is used and left running.
+. "$root/scripts/lib/wineserver.sh"
+wineserver_hold "$WINEPREFIX"
+trap wineserver_release EXIT
 # Wine's own services start now, not inside the first measurement.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 

@@ -1,16 +1,122 @@
 #!/usr/bin/env bash
-# Fails when an executable imports any DLL that is not Windows' own: every
-# program is linked statically and must run from a bare Windows.
-set -euo pipefail
+# Fails unless every executable named runs from a bare Windows 7: it may
+# import only Windows' own DLLs (every program here is linked statically),
+# and none of the functions that those DLLs gained after Windows 7, which
+# would stop the program from starting there with "entry point not found".
+# Wine has all of them, so no test run would ever show such an import.
+# Code that uses a newer function reaches it through GetProcAddress instead.
+# usage: check-imports.sh EXE...
+set -uo pipefail
+
 allowed='^(kernel32|user32|gdi32|msvcrt|advapi32|wtsapi32|shell32|comctl32|ole32|oleaut32|ntdll|psapi|ws2_32|imm32|uxtheme|version|winmm|comdlg32)\.dll$'
+
+# What Windows 7 lacks: DLL, function ("*": the whole DLL), the first
+# Windows that has it (10-1607: Windows 10 version 1607). Most are the DPI functions the forms layer looks up
+# at run time.
+newer_than_windows7='
+shcore.dll     *                                 8.1
+user32.dll     GetDpiForWindow                   10-1607
+user32.dll     GetDpiForSystem                   10-1607
+user32.dll     GetSystemDpiForProcess            10-1803
+user32.dll     GetDpiFromDpiAwarenessContext     10-1803
+user32.dll     AdjustWindowRectExForDpi          10-1607
+user32.dll     GetSystemMetricsForDpi            10-1607
+user32.dll     SystemParametersInfoForDpi        10-1607
+user32.dll     EnableNonClientDpiScaling         10-1607
+user32.dll     SetThreadDpiAwarenessContext      10-1607
+user32.dll     GetThreadDpiAwarenessContext      10-1607
+user32.dll     GetWindowDpiAwarenessContext      10-1607
+user32.dll     GetAwarenessFromDpiAwarenessContext 10-1607
+user32.dll     AreDpiAwarenessContextsEqual      10-1607
+user32.dll     IsValidDpiAwarenessContext        10-1607
+user32.dll     SetProcessDpiAwarenessContext     10-1703
+user32.dll     SetThreadDpiHostingBehavior       10-1803
+user32.dll     GetThreadDpiHostingBehavior       10-1803
+user32.dll     GetWindowDpiHostingBehavior       10-1803
+user32.dll     SetDialogDpiChangeBehavior        10-1703
+user32.dll     GetDialogDpiChangeBehavior        10-1703
+user32.dll     SetDialogControlDpiChangeBehavior 10-1703
+user32.dll     GetDialogControlDpiChangeBehavior 10-1703
+user32.dll     LogicalToPhysicalPointForPerMonitorDPI 8.1
+user32.dll     PhysicalToLogicalPointForPerMonitorDPI 8.1
+user32.dll     GetPointerType                    8
+user32.dll     GetPointerInfo                    8
+user32.dll     EnableMouseInPointer              8
+user32.dll     IsImmersiveProcess                8
+user32.dll     GetCurrentInputMessageSource      8
+user32.dll     SetDisplayAutoRotationPreferences 8
+kernel32.dll   GetSystemTimePreciseAsFileTime    8
+kernel32.dll   CreateFile2                       8
+kernel32.dll   CopyFile2                         8
+kernel32.dll   GetCurrentThreadStackLimits       8
+kernel32.dll   SetThreadInformation              8
+kernel32.dll   GetThreadInformation              8
+kernel32.dll   SetProcessInformation             8
+kernel32.dll   GetProcessInformation             8
+kernel32.dll   PrefetchVirtualMemory             8
+kernel32.dll   GetOverlappedResultEx             8
+kernel32.dll   InitializeSynchronizationBarrier  8
+kernel32.dll   EnterSynchronizationBarrier       8
+kernel32.dll   DeleteSynchronizationBarrier      8
+kernel32.dll   GetFirmwareType                   8
+kernel32.dll   CreateFileMappingFromApp          8
+kernel32.dll   MapViewOfFileFromApp              10
+kernel32.dll   SetThreadDescription              10-1607
+kernel32.dll   GetThreadDescription              10-1607
+kernel32.dll   GetCurrentPackageId               8
+kernel32.dll   GetCurrentPackageFullName         8
+kernel32.dll   GetPackageFullName                8
+'
+
+[ $# -gt 0 ] || { echo "usage: $0 EXE..." >&2; exit 2; }
+objdump=i686-w64-mingw32-objdump
+command -v "$objdump" >/dev/null || { echo "check-imports: $objdump is missing (scripts/install-deps.sh)" >&2; exit 2; }
+
 status=0
+fail() { echo "$1" >&2; status=1; }
+
 for exe in "$@"; do
-  while read -r dll; do
-    if ! echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$allowed"; then
-      echo "$exe imports $dll, which is not a Windows system DLL" >&2
-      status=1
-    fi
-  done < <(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p')
+  if [ ! -f "$exe" ]; then
+    fail "$exe: no such file"
+    continue
+  fi
+  if ! dump=$("$objdump" -p "$exe" 2>&1); then
+    fail "$exe: $objdump cannot read it: $(echo "$dump" | head -n 1)"
+    continue
+  fi
+  # One line per import: "dll function" (an import by ordinal has no name).
+  imports=$(echo "$dump" | awk '
+    /^\tDLL Name: / { dll = tolower($3); print dll, "-"; next }
+    /^$/ && dll != "" && seen { dll = ""; seen = 0 }
+    dll != "" && /^\t[0-9a-f]+\t/ { print dll, $NF; seen = 1 }')
+  if [ -z "$imports" ]; then
+    fail "$exe: no import table found"
+    continue
+  fi
+  # Checked as data, in this shell: a failing step cannot pass unseen.
+  if ! findings=$(echo "$imports" | awk -v allowed="$allowed" -v table="$newer_than_windows7" '
+      BEGIN {
+        n = split(table, rows, "\n")
+        for (i = 1; i <= n; i++) {
+          if (split(rows[i], f, " ") != 3) continue
+          if (f[2] == "*") newer_dll[f[1]] = f[3]; else newer[f[1] " " f[2]] = f[3]
+        }
+      }
+      function windows(since) { sub("-", " version ", since); return "Windows " since }
+      $2 == "-" && $1 in newer_dll {
+        print "imports " $1 ", which Windows 7 lacks (" windows(newer_dll[$1]) " and later)"; next
+      }
+      $2 == "-" && $1 !~ allowed { print "imports " $1 ", which is not a Windows system DLL"; next }
+      ($1 " " $2) in newer {
+        print "imports " $2 " from " $1 ", which Windows 7 lacks (" windows(newer[$1 " " $2]) \
+              " and later): reach it through GetProcAddress"
+      }'); then
+    fail "$exe: the import check itself failed"
+    continue
+  fi
+  if [ -n "$findings" ]; then
+    while read -r finding; do fail "$exe $finding"; done <<< "$findings"
+  fi
 done
-[ $status -eq 0 ] && echo "imports ok: $# executables"
+[ $status -eq 0 ] && echo "imports ok: $# executables, Windows 7 and later"
 exit $status

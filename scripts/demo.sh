@@ -19,15 +19,9 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchai
   exit 1
 fi
 
-export WINEPREFIX=$build/wineprefix
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-# A wineserver of our own for the run, unless one already serves this prefix
-# (a test run, say): that one is left alone at the end.
-if WINEDEBUG=-all wineserver -p 2>/dev/null; then
-  trap 'rm -rf "$log" "$work"; WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
-fi
-# Wine's own services start now, so that they do not hold the demo's output open.
-WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The simulator and the plugin run in a Wine session of their own, made from
+# the build's prepared prefix (scripts/wine-run.sh): a test run beside them
+# neither disturbs them nor is disturbed.
 
 # The host's option store, as an earlier session left it: desktop 2 chosen.
 cat >"$work/settings.ini" <<'INI'
@@ -65,7 +59,7 @@ expect MSG_DISCONNECT plugin=1 flags=0
 wait-exit
 SCRIPT
 
-"$root/scripts/wine-run.sh" --prefix "$WINEPREFIX" "$build/bin/zelmik-hostsim.exe" --isolated \
+"$root/scripts/wine-run.sh" --prefix "$build/wineprefix" "$build/bin/zelmik-hostsim.exe" --isolated \
   --desktops "Work,Mail,Music,Games" --settings "$work/settings.ini" --script "$work/demo.hsim" \
   --plugin "$build/bin/Resumora.exe"
 echo "demo: the session ran as expected; the host's settings file now holds:"

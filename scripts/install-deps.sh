@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian 12, and does nothing when
-# everything is already there. Uses sudo when not run as root.
+# everything is already there. Uses sudo when not run as root. Prints one line
+# per step; apt's and dpkg's own output goes to a log, named when a step fails.
+# RESUMORA_NO_INSTALL=1: installs nothing, names what is missing and fails.
 set -euo pipefail
 
 packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
@@ -13,11 +15,30 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ -n "${RESUMORA_NO_INSTALL:-}" ] && [ "$RESUMORA_NO_INSTALL" != 0 ]; then
+  echo "install-deps: missing: ${missing[*]}" >&2
+  echo "install-deps: RESUMORA_NO_INSTALL is set, so nothing was installed; install these, or unset it" >&2
+  exit 1
+fi
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing: ${missing[*]}" >&2
+log=$(mktemp "${TMPDIR:-/tmp}/resumora-install-deps.XXXXXX")
+# step WHAT COMMAND...: one line on the terminal, the command's output in the log.
+step() {
+  local what=$1
+  shift
+  echo "install-deps: $what" >&2
+  echo "+ $*" >>"$log"
+  if ! "$@" </dev/null >>"$log" 2>&1; then
+    echo "install-deps: failed: $what; the full output is in $log" >&2
+    exit 1
+  fi
+}
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+  step "adding the i386 architecture" $sudo dpkg --add-architecture i386
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+step "updating the package lists" $sudo apt-get update
+step "installing ${missing[*]}" \
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"

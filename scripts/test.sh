@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
 # The whole test suite, from a fresh Debian 12 machine: installs what is
 # missing, builds the 32-bit Windows programs, and runs every test under Wine,
-# headless, in a private prefix of the build folder.
+# headless, each in a Wine session of its own (scripts/wine-run.sh), many
+# at once; then a short fuzz run of the wire format.
+# Usage: scripts/test.sh [CTEST OPTIONS...]
+#   -R REGEX (or any other choice of tests): only those, and no fuzz run
+#   -j N: N tests at once instead of two per core
+# BUILD_DIR: the build folder (build/ of the work tree by default).
+# RESUMORA_NO_INSTALL=1: install nothing; say what is missing and stop.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+. "$root/scripts/lib/wine-session.sh"
+
+# Only -j leaves the choice of tests whole; anything else is a subset.
+subset=
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case ${args[i]} in
+    -j|--parallel) ((++i)) ;;
+    -j[0-9]*|--parallel=*) ;;
+    *) subset=1 ;;
+  esac
+done
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-export WINEPREFIX=$build/wineprefix
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-# One wineserver for the whole run: each Wine process then starts in a tenth
-# of the time. It is this prefix's own and goes with the run.
-WINEDEBUG=-all wineserver -p 2>/dev/null || true  # exits 2 when one already runs
-# Start Wine's own services now, outside the tests: they would otherwise
-# inherit a test's output pipe and keep CTest waiting for it to close.
-WINEDEBUG=-all wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-trap 'WINEPREFIX=$build/wineprefix wineserver -k 2>/dev/null || true' EXIT
+# The template of every test's Wine session, made once; sessions that a
+# killed run left behind go.
+"$root/scripts/wine-prefix.sh" "$build/wineprefix"
+wine_session_sweep "$build/wineprefix"
 cd "$build"
-# One test at a time: the tests share one Wine session, in which the host
-# window is found by its title and the reply block by its name, so two tests
-# at once would find each other's host.
-ctest --output-on-failure --timeout 600 "$@"
+# Twice as many tests as cores: a test spends much of its time waiting on
+# its Wine processes (on 2 cores the suite takes 28 s instead of 45 s, on 16
+# the same). A -j among the arguments comes later and wins.
+ctest --output-on-failure --timeout 600 -j"$(($(nproc) * 2))" "$@"
 
 # The wire format, built natively and fuzzed for a short, fixed-seed run.
-if [ -x "$root/fuzz/run.sh" ] && [ $# -eq 0 ]; then
+if [ -x "$root/fuzz/run.sh" ] && [ -z "$subset" ]; then
   "$root/fuzz/run.sh" --short
 fi

@@ -1,29 +1,58 @@
 #!/usr/bin/env bash
-# Runs one Windows program under Wine in the build's private prefix, headless.
-# Usage: wine-run.sh --prefix DIR [--dpi N] PROGRAM [ARGS...]
-# --dpi N: the program sees a screen of N dots per inch (a prefix of its own,
-# DIR-dpiN, made once from the same settings).
+# Runs one Windows program under Wine, headless, in a Wine session of its own:
+# a private copy of the prefix DIR (prepared once by wine-prefix.sh) with its
+# own wineserver, so that runs at the same time never meet (a host window
+# found by title, the named reply block, a registry change). The session ends
+# with the program: every process in it is ended and the copy removed.
+# Usage: wine-run.sh --prefix DIR [--dpi N] [--one-cpu] PROGRAM [ARGS...]
+# --dpi N: the program sees a screen of N dots per inch.
+# --one-cpu: the whole session runs on one CPU (each session another, in
+# turn). For a test that is a ping-pong of messages between processes (the
+# test, the wineserver, the plugin): on one CPU a hop costs no wake-up of
+# another, and such a test runs several times faster.
 # Fails when Wine reports an exception that it swallowed inside a window
 # procedure: such a fault would otherwise pass unseen as a message answered 0.
 set -uo pipefail
-[ "${1:-}" = --prefix ] || { echo "usage: $0 --prefix DIR [--dpi N] PROGRAM [ARGS...]" >&2; exit 2; }
-prefix=$2; shift 2
-dpi=
-if [ "${1:-}" = --dpi ]; then
-  dpi=$2; shift 2
-  [[ $dpi =~ ^[0-9]+$ ]] || { echo "wine-run: --dpi takes a whole number" >&2; exit 2; }
-  [ "$dpi" = 96 ] || prefix=$prefix-dpi$dpi
-fi
+usage() { echo "usage: $0 --prefix DIR [--dpi N] [--one-cpu] PROGRAM [ARGS...]" >&2; exit 2; }
+[ "${1:-}" = --prefix ] && [ $# -ge 2 ] || usage
+template=$2; shift 2
+dpi= one_cpu=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --dpi)
+      dpi=${2:-}; shift 2 || usage
+      [[ $dpi =~ ^[1-9][0-9]*$ ]] || { echo "wine-run: --dpi takes a whole number" >&2; exit 2; } ;;
+    --one-cpu) one_cpu=1; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || usage
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/wine-prefix.sh" "$prefix" ${dpi:+"$dpi"}
-export WINEPREFIX=$prefix
+. "$here/lib/wine-session.sh"
+
+"$here/wine-prefix.sh" "$template" || exit
+session=$(wine_session_new "$template" "$dpi") || { echo "wine-run: cannot copy $template" >&2; exit 1; }
+if [ -n "$one_cpu" ]; then
+  # This script first: the server, Wine's services and the program inherit it.
+  cpu=$(wine_session_cpu "$template") && taskset -pc "$cpu" $$ >/dev/null ||
+    echo "wine-run: cannot bind the session to one CPU; it runs on all" >&2
+fi
+log=$(mktemp)
+trap 'wine_session_end "$session"; rm -f "$log"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+export WINEPREFIX=$session
 export WINEDEBUG=${WINEDEBUG:--all,err+seh}
 export WINEDLLOVERRIDES='mscoree,mshtml='
 [ -n "${RESUMORA_KEEP_DISPLAY:-}" ] || unset DISPLAY
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+wine_session_start "$session" || { echo "wine-run: no wineserver for $session" >&2; exit 1; }
 wine "$@" 2> >(tee "$log" >&2)
 rc=$?
+# End the session before waiting for tee: a process that the program left
+# running in it would hold tee's input open.
+wine_session_end "$session"
 wait
 if grep -q 'ignoring exception' "$log"; then
   echo "wine-run: an exception was swallowed inside a window procedure" >&2

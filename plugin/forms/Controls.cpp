@@ -4,23 +4,27 @@
 #include "zelmik/AnsiText.h"
 
 namespace forms {
+namespace {
+
+// The open part of a drop-down list: each entry 195 twips (13 pixels at
+// 96 DPI) and a border of 30 twips.
+constexpr int kListEntryTwips = 195;
+constexpr int kListBorderTwips = 30;
+
+}  // namespace
 
 void Control::Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-                     const TwipsRect& twips, int heightPixelsExtra) {
-  const ScreenDpi& dpi = parent.Dpi();
+                     const TwipsRect& twips) {
+  const RECT r = TwipsToPixels(twips, parent.Dpi());
   const std::string title = zelmik::WideToAnsi(text);
-  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, dpi.TwipsToPixelsX(twips.left),
-                          dpi.TwipsToPixelsY(twips.top), dpi.TwipsToPixelsX(twips.width),
-                          dpi.TwipsToPixelsY(twips.height) + heightPixelsExtra, parent.Handle(),
+  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                          r.right - r.left, r.bottom - r.top, parent.Handle(),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  id_ = id;
-  if (hWnd_ && parent.FontHandle()) {
-    SendMessageA(hWnd_, WM_SETFONT, reinterpret_cast<WPARAM>(parent.FontHandle()), FALSE);
-  }
+  if (hWnd_) parent.AddControl(hWnd_, twips);
 }
 
 void Label::Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text) {
-  Control::Create(parent, "STATIC", text, SS_LEFT, id, twips);
+  Control::Create(parent, "STATIC", text, SS_LEFTNOWORDWRAP, id, twips);
 }
 
 void CommandButton::Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text) {
@@ -29,21 +33,30 @@ void CommandButton::Create(Form& parent, int id, const TwipsRect& twips, std::ws
 
 void DropDownList::Create(Form& parent, int id, const TwipsRect& twips, int visibleEntries) {
   // The closed field's height is the system's, from the font; the height
-  // given at creation is the field with its open list.
-  const int listPixels = visibleEntries * parent.Dpi().TwipsToPixelsY(195) + 2;
-  Control::Create(parent, "COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, id, twips, listPixels);
+  // given to the window is the field with its open list.
+  TwipsRect withList = twips;
+  withList.height += visibleEntries * kListEntryTwips + kListBorderTwips;
+  Control::Create(parent, "COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, id, withList);
 }
 
-void DropDownList::Clear() { SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
+void DropDownList::Clear() {
+  if (Handle()) SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
+}
 
 void DropDownList::Add(std::wstring_view text) {
+  if (!Handle()) return;
   const std::string entry = zelmik::WideToAnsi(text);
   SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
-int DropDownList::Count() const { return static_cast<int>(SendMessageA(Handle(), CB_GETCOUNT, 0, 0)); }
+int DropDownList::Count() const {
+  if (!Handle()) return 0;
+  const LRESULT count = SendMessageA(Handle(), CB_GETCOUNT, 0, 0);
+  return count < 0 ? 0 : static_cast<int>(count);
+}
 
 std::wstring DropDownList::Text(int index) const {
+  if (!Handle()) return {};
   const LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length == CB_ERR || length < 0) return {};
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -54,10 +67,37 @@ std::wstring DropDownList::Text(int index) const {
 }
 
 int DropDownList::SelectedIndex() const {
+  if (!Handle()) return -1;
   const LRESULT index = SendMessageA(Handle(), CB_GETCURSEL, 0, 0);
   return index == CB_ERR ? -1 : static_cast<int>(index);
 }
 
-void DropDownList::Select(int index) { SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void DropDownList::Select(int index) {
+  if (Handle()) SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+ActivationContext::ActivationContext(HMODULE module, int manifestId) {
+  char path[MAX_PATH]{};
+  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+  ACTCTXA context{};
+  context.cbSize = sizeof context;
+  context.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = length > 0 && length < MAX_PATH ? path : nullptr;
+  context.hModule = module;
+  context.lpResourceName = MAKEINTRESOURCEA(manifestId);
+  context_ = CreateActCtxA(&context);
+}
+
+ActivationContext::~ActivationContext() {
+  if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+}
+
+ActivationContext::Scope::Scope(const ActivationContext& context) {
+  if (context) active_ = ActivateActCtx(context.context_, &cookie_) != FALSE;
+}
+
+ActivationContext::Scope::~Scope() {
+  if (active_) DeactivateActCtx(0, cookie_);
+}
 
 }  // namespace forms

@@ -1,12 +1,13 @@
 // The controls of a form: thin owners of a child window, laid out in twips.
-// Each child is destroyed with its form's window. They are ANSI windows, as
+// Each child is destroyed with its form's window, and the form lays it out
+// again from its twips when the form's DPI changes. They are ANSI windows, as
 // the host's text is ANSI: other programs that read them with the ANSI
-// messages get the text as it came.
+// messages get the text as it came. Before Create a control has no window:
+// its reads answer as an empty control would and its changes do nothing.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,21 +20,18 @@ class Form;
 class Control {
  public:
   HWND Handle() const { return hWnd_; }
-  int Id() const { return id_; }
 
  protected:
   Control() = default;
-  // `heightPixelsExtra` adds pixels below the laid-out height (a drop-down
-  // list's open part).
   void Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-              const TwipsRect& twips, int heightPixelsExtra = 0);
+              const TwipsRect& twips);
 
  private:
   HWND hWnd_ = nullptr;
-  int id_ = 0;
 };
 
-// A static text, wrapped at word boundaries within its width.
+// A static text on one line: a text too long for the label is cut at its
+// right edge rather than wrapped onto a line that another control may hide.
 class Label : public Control {
  public:
   void Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text);
@@ -59,6 +57,37 @@ class DropDownList : public Control {
   int SelectedIndex() const;
   // -1 selects nothing.
   void Select(int index);
+};
+
+// An activation context made from a manifest resource of a module (for
+// example one that asks for Common Controls 6, so that controls created
+// while it is active are themed). Empty when the module has no such
+// resource: activating it then does nothing, and controls are plain.
+class ActivationContext {
+ public:
+  ActivationContext() = default;
+  ActivationContext(HMODULE module, int manifestId);
+  ~ActivationContext();
+  ActivationContext(const ActivationContext&) = delete;
+  ActivationContext& operator=(const ActivationContext&) = delete;
+
+  explicit operator bool() const { return context_ != INVALID_HANDLE_VALUE; }
+
+  // The context is active on this thread for the life of a Scope.
+  class Scope {
+   public:
+    explicit Scope(const ActivationContext& context);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ULONG_PTR cookie_ = 0;
+    bool active_ = false;
+  };
+
+ private:
+  HANDLE context_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace forms

@@ -3,21 +3,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "forms/Twips.h"
-
 namespace forms {
 
-Font::Font(const char* faceName, double pointSize, int weight, BYTE charSet, const ScreenDpi& dpi) {
+Font::Font(const FontSpec& spec, int dpi) {
   LOGFONTA lf{};
   // Negative: the character height without internal leading, as point sizes mean.
-  lf.lfHeight = -static_cast<LONG>(std::lround(pointSize * dpi.y / 72.0));
-  lf.lfWeight = weight;
-  lf.lfCharSet = charSet;
+  lf.lfHeight = -static_cast<LONG>(std::lround(spec.pointSize * dpi / 72.0));
+  lf.lfWeight = spec.weight;
+  lf.lfCharSet = spec.charSet;
   lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  std::strncpy(lf.lfFaceName, faceName, LF_FACESIZE - 1);
+  std::strncpy(lf.lfFaceName, spec.faceName, LF_FACESIZE - 1);
   font_ = CreateFontIndirectA(&lf);
 }
 

@@ -8,13 +8,20 @@
 
 namespace forms {
 
-struct ScreenDpi;
+// What a font is, whatever the DPI: a form keeps this and makes the font
+// again for each DPI it is shown at.
+struct FontSpec {
+  const char* faceName;
+  double pointSize;
+  int weight;
+  BYTE charSet;
+};
 
 class Font {
  public:
   Font() = default;
-  // `pointSize` in points, at the screen's vertical DPI.
-  Font(const char* faceName, double pointSize, int weight, BYTE charSet, const ScreenDpi& dpi);
+  // The font's height is `pointSize` points at `dpi` dots per inch.
+  Font(const FontSpec& spec, int dpi);
   ~Font();
   Font(Font&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
   Font& operator=(Font&& other) noexcept;

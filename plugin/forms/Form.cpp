@@ -7,6 +7,12 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+// Not in the headers of a program built for Windows 7.
+constexpr UINT kWmDpiChanged = 0x02E0;
+// The DPIs a form takes from WM_DPICHANGED: Windows' scales run from 100 %
+// (96) to 500 %; anything far outside is no DPI of a real screen.
+constexpr int kLowestDpi = 48;
+constexpr int kHighestDpi = 1536;
 
 bool IsEnterOrEsc(const MSG& msg) {
   switch (msg.message) {
@@ -23,60 +29,160 @@ bool IsAltF4(const MSG& msg) {
   return msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (1 << 29)) != 0;
 }
 
+bool IsPushButton(HWND control) {
+  const LRESULT code = SendMessageA(control, WM_GETDLGCODE, 0, 0);
+  return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
 }  // namespace
+
+IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
+    : icon_(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_ICON, width, height, 0))) {}
+
+IconImage::~IconImage() {
+  if (icon_) DestroyIcon(icon_);
+}
+
+IconImage& IconImage::operator=(IconImage&& other) noexcept {
+  if (this != &other) {
+    if (icon_) DestroyIcon(icon_);
+    icon_ = std::exchange(other.icon_, nullptr);
+  }
+  return *this;
+}
 
 Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
            int clientHeightTwips)
-    : loop_(loop), dpi_(ScreenDpi::Current()) {
+    : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips}, dpi_(ScreenDpi()) {
   RegisterWindowClass(className);
-  const int clientWidth = dpi_.TwipsToPixelsX(clientWidthTwips);
-  const int clientHeight = dpi_.TwipsToPixelsY(clientHeightTwips);
-  RECT frame{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  // A first size at the screen's DPI; the window's own DPI is known once it exists.
+  RECT frame{0, 0, TwipsToPixels(clientWidthTwips, dpi_), TwipsToPixels(clientHeightTwips, dpi_)};
+  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_);
   Create(className, caption, kStyle, kExStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr);
-  if (HWND hWnd = Handle()) {
-    // The frame metrics of AdjustWindowRectEx and of the real window can
-    // differ (themes, drivers): make the client area exactly the layout's.
-    RECT client{};
-    GetClientRect(hWnd, &client);
-    const int dx = clientWidth - client.right;
-    const int dy = clientHeight - client.bottom;
-    if (dx != 0 || dy != 0) {
-      SetWindowPos(hWnd, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+  if (Handle()) {
+    dpi_ = WindowDpi(Handle());
+    SizeToClientArea(nullptr);
   }
   loop_.AddForm(this);
 }
 
-// The window goes before the font that its controls draw with.
+// The window goes before the font and the icons that it draws with.
 Form::~Form() {
   Destroy();
   loop_.RemoveForm(this);
 }
 
-void Form::SetFont(Font font) {
-  font_ = std::move(font);
+void Form::SizeToClientArea(const POINT* position) {
   HWND hWnd = Handle();
   if (!hWnd) return;
-  for (HWND child = GetWindow(hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+  const int clientWidth = TwipsToPixels(clientTwips_.cx, dpi_);
+  const int clientHeight = TwipsToPixels(clientTwips_.cy, dpi_);
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const UINT move = position ? 0 : SWP_NOMOVE;
+  SetWindowPos(hWnd, nullptr, position ? position->x : 0, position ? position->y : 0, width, height,
+               move | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame the system computes and the one the window really has can
+  // differ (themes, drivers, a frame still drawn at another DPI): make the
+  // client area exactly the layout's.
+  RECT client{};
+  GetClientRect(hWnd, &client);
+  const int dx = clientWidth - client.right;
+  const int dy = clientHeight - client.bottom;
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(hWnd, nullptr, 0, 0, width + dx, height + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Form::SetFont(const FontSpec& spec) {
+  fontSpec_ = spec;
+  ApplyFont(false);
+}
+
+// The children get the new font before the old one is deleted.
+void Form::ApplyFont(bool redraw) {
+  if (!fontSpec_) return;
+  Font font(*fontSpec_, dpi_);
+  for (const PlacedControl& c : controls_) {
+    if (IsWindow(c.hWnd)) SendMessageA(c.hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), redraw);
+  }
+  font_ = std::move(font);
+}
+
+void Form::SetIcon(HMODULE module, int resourceId) {
+  iconModule_ = module;
+  iconId_ = resourceId;
+  LoadIcons();
+}
+
+void Form::LoadIcons() {
+  HWND hWnd = Handle();
+  if (!hWnd || !iconModule_) return;
+  IconImage titleBar(iconModule_, iconId_, SystemMetricForDpi(SM_CXSMICON, dpi_),
+                     SystemMetricForDpi(SM_CYSMICON, dpi_));
+  IconImage taskbar(iconModule_, iconId_, SystemMetricForDpi(SM_CXICON, dpi_), SystemMetricForDpi(SM_CYICON, dpi_));
+  // The window lets go of an icon only when it has the next one.
+  if (titleBar.Handle()) {
+    SendMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(titleBar.Handle()));
+    smallIcon_ = std::move(titleBar);
+  }
+  if (taskbar.Handle()) {
+    SendMessageA(hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(taskbar.Handle()));
+    bigIcon_ = std::move(taskbar);
+  }
+}
+
+void Form::AddControl(HWND child, const TwipsRect& twips) {
+  controls_.push_back({child, twips});
+  if (font_.Handle()) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+}
+
+void Form::LayOutControls() {
+  for (const PlacedControl& c : controls_) {
+    if (!IsWindow(c.hWnd)) continue;
+    const RECT r = TwipsToPixels(c.twips, dpi_);
+    SetWindowPos(c.hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void Form::Show() {
   HWND hWnd = Handle();
   if (!hWnd) return;
-  if (!centred_) {
+  // Centred before the first show, and again when the monitor that the form
+  // was left on has gone: it would open where nobody can see it.
+  if (!centred_ || !MonitorFromWindow(hWnd, MONITOR_DEFAULTTONULL)) {
     CentreOnScreen();
     centred_ = true;
   }
-  ShowWindow(hWnd, SW_SHOW);
-  SetForegroundWindow(hWnd);
+  // Not ShowWindow: the first ShowWindow of a process takes the show state
+  // that its launcher put in STARTUPINFO instead of its own, and a host that
+  // starts its plugins minimized or hidden would get a dialog that never
+  // appears as a window.
+  SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  BringToFront();
 }
 
+// Windows lets a program take the foreground only in some cases (the user's
+// last input went to it, say); otherwise the title bar and the taskbar
+// button flash until the user comes to the dialog.
+void Form::BringToFront() {
+  HWND hWnd = Handle();
+  if (SetForegroundWindow(hWnd)) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = hWnd;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+  FlashWindowEx(&flash);
+}
+
+// ShowWindow hands the activation on to another window. A form that is not
+// showing is left alone: before the first show, its ShowWindow would be the
+// process's first, whose state the launcher's could replace.
 void Form::Hide() {
-  if (HWND hWnd = Handle()) ShowWindow(hWnd, SW_HIDE);
+  HWND hWnd = Handle();
+  if (hWnd && IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_HIDE);
 }
 
 bool Form::IsShown() const { return Handle() && IsWindowVisible(Handle()); }
@@ -110,8 +216,10 @@ bool Form::PreTranslateMessage(MSG& msg) {
   HWND hWnd = Handle();
   if (!hWnd || !IsWindowVisible(hWnd)) return false;
   if (msg.hwnd != hWnd && !IsChild(hWnd, msg.hwnd)) return false;
-  // The dialog manager would turn Enter into a click of the focused or the
-  // default button and Esc into IDCANCEL; this form has neither meaning.
+  if (ClickFocusedPushButton(msg)) return true;
+  // The dialog manager would turn Enter into a click of the default button
+  // (IDOK when there is none) and Esc into IDCANCEL; this form has neither
+  // meaning, and an open drop-down list closes on them by itself.
   if (IsEnterOrEsc(msg)) return false;
   // Alt+F4 closes the form whichever control has the focus; a drop-down list
   // would otherwise keep the key to itself.
@@ -120,6 +228,17 @@ bool Form::PreTranslateMessage(MSG& msg) {
     return true;
   }
   return IsDialogMessageA(hWnd, &msg) != FALSE;
+}
+
+// Enter on the focused push button clicks it, as in every Windows dialog.
+// Through the button itself, so that the click is the mouse's: the button
+// tells the form.
+bool Form::ClickFocusedPushButton(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+  HWND focus = GetFocus();
+  if (!focus || focus != msg.hwnd || !IsChild(Handle(), focus) || !IsPushButton(focus)) return false;
+  SendMessageA(focus, BM_CLICK, 0, 0);
+  return true;
 }
 
 LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -135,6 +254,8 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NEXTDLGCTL:
       return OnNextDialogControl(wParam, lParam);
+    case kWmDpiChanged:
+      return OnDpiChanged(wParam, lParam);
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_.Handle());
     case DM_GETDEFID:
@@ -199,6 +320,28 @@ LRESULT Form::OnNextDialogControl(WPARAM wParam, LPARAM lParam) {
     target = GetNextDlgTabItem(hWnd, focus, wParam != 0);
   }
   if (target && IsChild(hWnd, target)) FocusControl(target);
+  return 0;
+}
+
+// The form moved to a monitor of another DPI, or its monitor's DPI changed:
+// everything is laid out again from its twips, at the position Windows
+// suggests. Any program can send this message, so the suggested rectangle is
+// copied through a read that cannot fault, and a DPI no screen has is ignored.
+LRESULT Form::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+  const int dpi = HIWORD(wParam);
+  if (dpi < kLowestDpi || dpi > kHighestDpi) return 0;
+  RECT suggested{};
+  SIZE_T read = 0;
+  const bool hasPosition =
+      lParam != 0 && ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
+                                       sizeof suggested, &read) &&
+      read == sizeof suggested;
+  dpi_ = dpi;
+  ApplyFont(true);
+  LayOutControls();
+  LoadIcons();
+  const POINT position{suggested.left, suggested.top};
+  SizeToClientArea(hasPosition ? &position : nullptr);
   return 0;
 }
 

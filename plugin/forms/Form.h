@@ -1,20 +1,29 @@
 // A fixed-size top-level form: a caption with the system menu and the close
 // box, no minimize or maximize button, not resizable. It is created hidden,
-// centred on the screen once before it is first shown, shown modeless
-// without an owner, and never closed by a click: every close request comes
-// to QueryUnload with its reason, and only a request that QueryUnload lets
-// through unloads the form.
+// centred on the screen once before it is first shown (and again when the
+// monitor it was left on is gone), shown modeless without an owner, and
+// never closed by a click: every close request comes to QueryUnload with its
+// reason, and only a request that QueryUnload lets through unloads the form.
+//
+// Layout: the client area and the controls are given in twips and laid out
+// at the form's DPI, which the form takes from its window when it is created
+// and from WM_DPICHANGED afterwards; the font and the icons are made for that
+// DPI. A DPI change lays everything out again from its twips.
 //
 // Keyboard: Tab and Shift+Tab move the focus between the controls that have
-// WS_TABSTOP, in creation order. Enter and Esc mean nothing to the form
-// itself (there is no default and no cancel button); they reach the focused
-// control like any other key. Alt+F4 is a close request of the user from
-// whichever control has the focus.
+// WS_TABSTOP, in creation order. Enter and Space on a focused push button
+// click it, as a mouse click does. Enter and Esc have no other meaning for
+// the form itself (there is no default and no cancel button); they reach the
+// focused control like any other key. Alt+F4 is a close request of the user
+// from whichever control has the focus.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "forms/Font.h"
 #include "forms/Twips.h"
@@ -34,17 +43,39 @@ inline constexpr std::int16_t MdiParent = 4;       // an MDI parent is closing
 inline constexpr std::int16_t Owner = 5;           // the form's owner is closing
 }  // namespace CloseReason
 
+// An icon loaded from a resource, destroyed when its owner goes.
+class IconImage {
+ public:
+  IconImage() = default;
+  IconImage(HMODULE module, int resourceId, int width, int height);
+  ~IconImage();
+  IconImage(IconImage&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
+  IconImage& operator=(IconImage&& other) noexcept;
+  IconImage(const IconImage&) = delete;
+  IconImage& operator=(const IconImage&) = delete;
+
+  HICON Handle() const { return icon_; }
+
+ private:
+  HICON icon_ = nullptr;
+};
+
 class Form : public Window {
  public:
   // Creates the window, hidden, with a client area of the given size.
   Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips, int clientHeightTwips);
   ~Form() override;
 
+  // Shows the form as a normal window, in front where Windows lets it (its
+  // taskbar button flashes where it does not).
   void Show();
   void Hide();
   bool IsShown() const;
   // True until the form has been unloaded.
   bool IsLoaded() const { return loaded_; }
+  // Puts the focus on one of the form's controls; it is given back there
+  // when the form is activated again.
+  void FocusControl(HWND control);
 
   // A close request: asks QueryUnload, and unloads the form unless it
   // cancelled. Unload() is the program's own request (reason 1).
@@ -55,10 +86,17 @@ class Form : public Window {
   // form has handled it (a dialog key of a shown form).
   bool PreTranslateMessage(MSG& msg);
 
-  const ScreenDpi& Dpi() const { return dpi_; }
-  HFONT FontHandle() const { return font_.Handle(); }
-  // Sets the font of the form and every child control.
-  void SetFont(Font font);
+  // The DPI the form is laid out at.
+  int Dpi() const { return dpi_; }
+  // The font of the form and every child control, made for the form's DPI
+  // now and again at each DPI change.
+  void SetFont(const FontSpec& spec);
+  // The title bar's and the taskbar's icons, from an icon resource, in the
+  // sizes of the form's DPI. Nothing changes when the module has no such icon.
+  void SetIcon(HMODULE module, int resourceId);
+  // Called by the controls: lays the child out at `twips` now and at every
+  // DPI change, and gives it the form's font.
+  void AddControl(HWND child, const TwipsRect& twips);
 
  protected:
   // Decides a close request: set Cancel to keep the form loaded.
@@ -73,18 +111,38 @@ class Form : public Window {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  struct PlacedControl {
+    HWND hWnd;
+    TwipsRect twips;
+  };
+
   void UnloadNow();
   void CentreOnScreen();
+  void BringToFront();
+  // Sizes the window so that its client area is the layout's at the form's
+  // DPI, measured against the real frame; `position` moves it too.
+  void SizeToClientArea(const POINT* position);
+  void ApplyFont(bool redraw);
+  void LoadIcons();
+  void LayOutControls();
   LRESULT OnClose();
   LRESULT OnQueryEndSession();
   LRESULT OnEndSession(bool ending);
   LRESULT OnActivate(WPARAM wParam);
   LRESULT OnNextDialogControl(WPARAM wParam, LPARAM lParam);
-  void FocusControl(HWND control);
+  LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  bool ClickFocusedPushButton(const MSG& msg);
 
   MessageLoop& loop_;
-  ScreenDpi dpi_;
+  SIZE clientTwips_;
+  int dpi_ = 96;
+  std::optional<FontSpec> fontSpec_;
   Font font_;
+  HMODULE iconModule_ = nullptr;
+  int iconId_ = 0;
+  IconImage smallIcon_;
+  IconImage bigIcon_;
+  std::vector<PlacedControl> controls_;
   bool loaded_ = true;
   bool centred_ = false;
   HWND lastFocus_ = nullptr;

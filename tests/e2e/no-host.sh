@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # With no host window anywhere, the plugin ends by itself at once and shows
-# nothing. Run alone (RUN_SERIAL): any other test's host window would be found.
+# nothing. Its Wine session is its own (wine-run.sh), so no other test's host
+# window is there to be found.
 # usage: no-host.sh BUILD_DIR
 set -uo pipefail
 build=$1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One end-to-end case: the host simulator plays the host for the real plugin,
-# under Wine, once per script given, in order. All runs of a case share one
-# settings file, so a later run sees what an earlier one stored; --seed
-# starts it from a file instead of empty.
+# under Wine, once per script given, in order. Each run is a Wine session of
+# its own (the plugin runs in its simulator's); all runs of a case share one
+# settings file, outside Wine, so a later run sees what an earlier one stored;
+# --seed starts it from a file instead of empty.
 # usage: run-case.sh BUILD_DIR NAME [--seed FILE] SCRIPT... [-- SIMULATOR OPTIONS...]
 set -euo pipefail
 build=$1 name=$2

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "WindowSpy.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {
@@ -52,10 +53,22 @@ class DialogTest : public PluginTest {
     PostMessageW(target, up, vk, 1 | altBit | (1 << 30) | (1u << 31));
     RunLoopIdle();
   }
+  // Shift+Tab: the dialog manager reads the Shift key's state, which a
+  // posted key does not set.
+  void PressShiftTab(HWND target) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(target, VK_TAB);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  }
   void Focus(HWND control) {
     SetFocus(control);
     ASSERT_EQ(GetFocus(), control);
   }
+  bool ListOpen() const { return SendMessageW(List(), CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
 };
 
 std::vector<std::wstring> Wide(std::initializer_list<const wchar_t*> items) {
@@ -95,7 +108,8 @@ TEST_F(DialogTest, ConfigureListsTheHostsDesktopsInOrderAndSelectsUnlockDesktop)
     const std::size_t before = RequestCount();
     Configure();
     EXPECT_EQ(Entries(), c.entries);
-    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(Selected(), c.selected)
+        << "the selected entry is UnlockDesktop when 0 <= UnlockDesktop <= the desktop count, and none otherwise";
     EXPECT_TRUE(Shown());
 
     Names expected = {"MSG_GETDESKTOPCOUNT"};
@@ -187,21 +201,56 @@ TEST_F(DialogTest, ClosingByHandStoresNothingAndOnlyHides) {
   }
 }
 
-TEST_F(DialogTest, EnterAndEscDoNothing) {
+// Keys as in any Windows dialog without a default or a cancel button: Enter
+// and Space click the focused push button, exactly as the mouse does; Enter
+// and Esc anywhere else mean nothing to the dialog, and inside the open
+// drop-down list they close it as the list always does.
+enum class KeyEffect { Nothing, ClicksOK, ClosesTheList };
+
+struct KeyCase {
+  const char* name;
+  bool onOK;  // else on the list
+  bool listOpen;
+  UINT key;
+  KeyEffect effect;
+};
+
+TEST_F(DialogTest, EnterAndSpaceOnOKClickItOtherwiseEnterAndEscDoNothing) {
+  const KeyCase cases[] = {
+      {"Enter on the list", false, false, VK_RETURN, KeyEffect::Nothing},
+      {"Esc on the list", false, false, VK_ESCAPE, KeyEffect::Nothing},
+      {"Esc on OK", true, false, VK_ESCAPE, KeyEffect::Nothing},
+      {"Enter in the open list", false, true, VK_RETURN, KeyEffect::ClosesTheList},
+      {"Esc in the open list", false, true, VK_ESCAPE, KeyEffect::ClosesTheList},
+      {"Enter on OK", true, false, VK_RETURN, KeyEffect::ClicksOK},
+      {"Space on OK", true, false, VK_SPACE, KeyEffect::ClicksOK},
+  };
   SetUnlockDesktop(2);
-  Configure();
-  Choose(3);
-  for (HWND target : {List(), OK()}) {
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure();
+    Choose(3);
+    HWND target = c.onOK ? OK() : List();
     Focus(target);
-    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
-      SCOPED_TRACE(key);
-      const std::size_t before = RequestCount();
-      PressKey(target, key);
-      EXPECT_TRUE(Shown());
-      EXPECT_TRUE(RequestsFrom(before).empty()) << ::testing::PrintToString(Describe(RequestsFrom(before)));
-      EXPECT_EQ(form_->UnlockDesktop(), 2);
-      EXPECT_EQ(Selected(), 3);
+    if (c.listOpen) {
+      SendMessageW(List(), CB_SHOWDROPDOWN, TRUE, 0);
+      ASSERT_TRUE(ListOpen());
     }
+    const std::size_t before = RequestCount();
+    PressKey(target, c.key);
+    if (c.effect == KeyEffect::ClicksOK) {
+      EXPECT_EQ(Describe(RequestsFrom(before)), (Names{"CD_SETOPTION id=1 value=3", "MSG_SAVESETTINGS"}))
+          << "stores as a click does";
+      EXPECT_FALSE(Shown());
+      EXPECT_EQ(form_->UnlockDesktop(), 3);
+      SetUnlockDesktop(2);
+      continue;
+    }
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(ListOpen());
+    EXPECT_TRUE(RequestsFrom(before).empty()) << ::testing::PrintToString(Describe(RequestsFrom(before)));
+    EXPECT_EQ(form_->UnlockDesktop(), 2);
+    EXPECT_EQ(Selected(), 3);
   }
 }
 
@@ -212,6 +261,10 @@ TEST_F(DialogTest, TabMovesTheFocusBetweenListAndButton) {
   EXPECT_EQ(GetFocus(), OK());
   PressKey(OK(), VK_TAB);
   EXPECT_EQ(GetFocus(), List()) << "the label takes no focus";
+  PressShiftTab(List());
+  EXPECT_EQ(GetFocus(), OK()) << "Shift+Tab goes back round";
+  PressShiftTab(OK());
+  EXPECT_EQ(GetFocus(), List());
   // Space on the focused button is still a click.
   PressKey(List(), VK_TAB);
   ASSERT_EQ(GetFocus(), OK());
@@ -283,9 +336,9 @@ struct ReasonCase {
 };
 
 TEST_F(DialogTest, CloseReasonsProgramSessionEndAndTaskManagerUnloadTheRestHide) {
-  const ReasonCase cases[] = {{forms::CloseReason::User, false},  {forms::CloseReason::MdiParent, false},
-                              {forms::CloseReason::Owner, false}, {6, false}, {-1, false},
-                              {forms::CloseReason::Program, true}};
+  namespace Reason = forms::CloseReason;
+  const ReasonCase cases[] = {{Reason::User, false},  {Reason::MdiParent, false}, {Reason::Owner, false},
+                              {6, false},             {-1, false},                {Reason::Program, true}};
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.reason);
     Configure();
@@ -366,6 +419,240 @@ TEST_F(DialogTest, ForgedDestructionMessagesLeaveEveryWindowBound) {
   EXPECT_EQ(Entries(), Wide({L"(none)", L"Work", L"Mail", L"Music", L"Games"}));
   SendFromOutside(app_.Handle(), WM_CLOSE);
   EXPECT_FALSE(form_->IsLoaded()) << "the application window still tells the form";
+}
+
+// The form's window is there from the start (the host and the session
+// notifications find it), but the dialog's font and controls are made by the
+// first Configure and kept from then on.
+TEST_F(DialogTest, TheFirstConfigureBuildsTheDialogAndLaterOnesKeepIt) {
+  ASSERT_TRUE(IsWindow(FormWindow()));
+  EXPECT_FALSE(Shown());
+  EXPECT_EQ(GetWindow(FormWindow(), GW_CHILD), nullptr) << "no controls before the first Configure";
+  EXPECT_EQ(SendMessageA(FormWindow(), WM_GETFONT, 0, 0), 0) << "no font before the first Configure";
+  RECT client{};
+  GetClientRect(FormWindow(), &client);
+  EXPECT_EQ(client.right, forms::TwipsToPixels(4335, form_->Dpi())) << "the empty form has the dialog's size";
+  EXPECT_EQ(client.bottom, forms::TwipsToPixels(1305, form_->Dpi()));
+  // What the form offers about its controls answers as for empty ones.
+  EXPECT_EQ(form_->lblUnlock().Handle(), nullptr);
+  EXPECT_EQ(form_->cmbUnlock().Handle(), nullptr);
+  EXPECT_EQ(form_->cmdOK().Handle(), nullptr);
+  EXPECT_EQ(form_->cmbUnlock().Count(), 0);
+  EXPECT_EQ(form_->cmbUnlock().SelectedIndex(), -1);
+  EXPECT_EQ(form_->cmbUnlock().Text(0), L"");
+
+  SetUnlockDesktop(2);
+  Configure();
+  const HWND label = form_->lblUnlock().Handle();
+  const HWND list = List();
+  const HWND ok = OK();
+  const LRESULT font = SendMessageA(FormWindow(), WM_GETFONT, 0, 0);
+  ASSERT_TRUE(IsWindow(label) && IsWindow(list) && IsWindow(ok));
+  EXPECT_NE(font, 0);
+  EXPECT_EQ(Entries(), Wide({L"(none)", L"Work", L"Mail", L"Music", L"Games"}));
+  EXPECT_EQ(Selected(), 2);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickOK();
+    SetUnlockDesktop(4);
+    Configure();
+    EXPECT_TRUE(Shown());
+    EXPECT_EQ(form_->lblUnlock().Handle(), label);
+    EXPECT_EQ(List(), list);
+    EXPECT_EQ(OK(), ok);
+    EXPECT_EQ(SendMessageA(FormWindow(), WM_GETFONT, 0, 0), font) << "one font for the form's life";
+    int children = 0;
+    for (HWND child = GetWindow(FormWindow(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, 3);
+    EXPECT_EQ(Selected(), 4);
+  }
+}
+
+bool HasResource(LPCSTR name, LPCSTR type) { return FindResourceA(GetModuleHandleA(nullptr), name, type) != nullptr; }
+
+// The module whose code serves a window: user32 for the plain controls,
+// Common Controls 6 for the themed ones.
+HMODULE ModuleServing(HWND control) {
+  const LONG_PTR procedure =
+      IsWindowUnicode(control) ? GetWindowLongPtrW(control, GWLP_WNDPROC) : GetWindowLongPtrA(control, GWLP_WNDPROC);
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(procedure), &module);
+  return module;
+}
+
+// The controls are made inside the activation context of the executable's
+// second manifest, which asks for Common Controls 6 (themed controls); a
+// program without that manifest gets the plain controls. Either way no
+// context is left active afterwards.
+TEST_F(DialogTest, TheControlsAreThemedWhereTheExecutableAsksForIt) {
+  Configure();
+  HANDLE active = nullptr;
+  ASSERT_TRUE(GetCurrentActCtx(&active));
+  EXPECT_EQ(active, nullptr) << "the activation context is left active after building the controls";
+  if (active) ReleaseActCtx(active);
+  const bool themed = HasResource(MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24));
+  const HMODULE user32 = GetModuleHandleA("user32.dll");
+  for (HWND control : {form_->lblUnlock().Handle(), List(), OK()}) {
+    const HMODULE module = ModuleServing(control);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module != user32, themed) << (themed ? "the manifest is there, yet the control is user32's plain one"
+                                                   : "no manifest, yet the control is not user32's plain one");
+  }
+}
+
+// Any program can send the form a WM_COMMAND that looks like a click on OK:
+// only the form's own button, while the dialog shows, stores anything.
+TEST_F(DialogTest, AForgedClickOnOKStoresNothing) {
+  struct Forged {
+    const char* name;
+    bool configureFirst;  // the dialog has been shown (and closed again) before
+    bool shown;
+    std::function<HWND(DialogTest&)> sender;
+  };
+  const Forged cases[] = {
+      {"hidden, before any Configure, from no window", false, false, [](DialogTest&) { return HWND(nullptr); }},
+      {"hidden, before any Configure, from another window", false, false,
+       [](DialogTest& t) { return t.app_.Handle(); }},
+      {"hidden, naming the real OK button", true, false, [](DialogTest& t) { return t.OK(); }},
+      {"shown, from another window", true, true, [](DialogTest& t) { return t.app_.Handle(); }},
+      {"shown, from the list", true, true, [](DialogTest& t) { return t.List(); }},
+  };
+  SetUnlockDesktop(2);
+  for (const Forged& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.configureFirst) {
+      Configure();
+      Choose(3);
+      if (!c.shown) {
+        PostMessageW(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        RunLoopIdle();
+      }
+    }
+    ASSERT_EQ(Shown(), c.shown);
+    const std::size_t before = RequestCount();
+    SendFromOutside(FormWindow(), WM_COMMAND, MAKEWPARAM(resumora::kIdOK, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(c.sender(*this)));
+    RunLoopIdle();
+    EXPECT_TRUE(RequestsFrom(before).empty()) << ::testing::PrintToString(Describe(RequestsFrom(before)));
+    EXPECT_EQ(form_->UnlockDesktop(), 2);
+    EXPECT_EQ(Shown(), c.shown);
+  }
+  // The button itself still works.
+  ASSERT_TRUE(Shown());
+  ClickOK();
+  EXPECT_EQ(form_->UnlockDesktop(), 3);
+}
+
+// Windows replaces the state of a process's first ShowWindow with the one
+// its launcher asked for (minimized, hidden); Wine does not, so what the
+// test can see is that the form is never shown through ShowWindow (which
+// sends WM_SHOWWINDOW), and that it comes up as a normal, active window with
+// the focus on the list, every time.
+TEST_F(DialogTest, EachConfigureShowsANormalWindowInFrontWithTheFocusOnTheList) {
+  WindowSpy spy(FormWindow());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Configure();
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(IsIconic(FormWindow()));
+    EXPECT_FALSE(IsZoomed(FormWindow()));
+    EXPECT_EQ(GetForegroundWindow(), FormWindow()) << "the dialog is in front";
+    EXPECT_EQ(GetFocus(), List()) << "each Configure puts the focus on the list";
+    // The focus elsewhere before the next Configure: on OK while showing,
+    // or on OK when the dialog was closed.
+    Focus(OK());
+    if (round == 1) {
+      Configure();
+      EXPECT_EQ(GetFocus(), List()) << "a Configure while showing";
+      ClickOK();
+    } else {
+      PostMessageW(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      RunLoopIdle();
+    }
+    EXPECT_FALSE(Shown());
+  }
+  EXPECT_FALSE(spy.Saw(WM_SHOWWINDOW, TRUE)) << "shown through ShowWindow";
+}
+
+// A dialog left on a monitor that has since gone would open where nobody
+// can see it: it is centred again. On a monitor that is still there it
+// stays where the user put it (see above).
+TEST_F(DialogTest, ADialogLeftOffEveryMonitorIsCentredAgain) {
+  Configure();
+  SetWindowPos(FormWindow(), nullptr, -20000, -20000, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_EQ(MonitorFromWindow(FormWindow(), MONITOR_DEFAULTTONULL), nullptr);
+  ClickOK();
+  Configure();
+  RECT again{};
+  GetWindowRect(FormWindow(), &again);
+  EXPECT_EQ(again.left, (GetSystemMetrics(SM_CXSCREEN) - (again.right - again.left)) / 2);
+  EXPECT_EQ(again.top, (GetSystemMetrics(SM_CYSCREEN) - (again.bottom - again.top)) / 2);
+}
+
+// The title bar's and the taskbar's icons are the executable's own, in the
+// sizes of the form's DPI; an executable without the icon keeps the class's.
+TEST_F(DialogTest, TheFormsIconsAreTheExecutablesAtTheFormsDpi) {
+  Configure();
+  const bool hasIcon = HasResource(MAKEINTRESOURCEA(1), RT_GROUP_ICON);
+  struct IconCase {
+    const char* name;
+    WPARAM which;
+    int widthMetric;
+  };
+  const IconCase cases[] = {{"title bar", ICON_SMALL, SM_CXSMICON}, {"taskbar", ICON_BIG, SM_CXICON}};
+  for (const int dpi : {form_->Dpi(), form_->Dpi() == 144 ? 96 : 144}) {
+    if (dpi != form_->Dpi()) {
+      RECT suggested{0, 0, 400, 200};
+      SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+    for (const IconCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " DPI");
+      auto icon = reinterpret_cast<HICON>(SendMessageA(FormWindow(), WM_GETICON, c.which, 0));
+      if (!hasIcon) {
+        EXPECT_EQ(icon, nullptr) << "no icon resource, yet the form has an icon of its own";
+        continue;
+      }
+      ASSERT_NE(icon, nullptr);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(icon, &info));
+      BITMAP bitmap{};
+      GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+      EXPECT_EQ(bitmap.bmWidth, forms::SystemMetricForDpi(c.widthMetric, dpi));
+    }
+  }
+}
+
+// Where Windows does not let the program take the foreground, the dialog
+// still shows, behind, and asks for attention: its title bar and taskbar
+// button flash (under Wine the caption's part of the flash is the one that
+// can be seen: a WM_NCACTIVATE without an activation).
+HWND vetoedWindow = nullptr;
+LRESULT CALLBACK VetoActivation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && reinterpret_cast<HWND>(wParam) == vetoedWindow) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DialogTest, ADialogRefusedTheForegroundShowsAndFlashes) {
+  vetoedWindow = FormWindow();
+  HHOOK hook = SetWindowsHookExA(WH_CBT, &VetoActivation, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  std::optional<WindowSpy> spy;
+  spy.emplace(FormWindow());
+  Configure();
+  const bool flashed = spy->Saw(WM_NCACTIVATE);
+  spy.reset();
+  UnhookWindowsHookEx(hook);
+  vetoedWindow = nullptr;
+  EXPECT_TRUE(Shown());
+  EXPECT_NE(GetForegroundWindow(), FormWindow());
+  EXPECT_TRUE(flashed) << "refused the foreground, the dialog does not ask for attention";
+  const std::size_t before = RequestCount();
+  ClickOK();
+  EXPECT_EQ(RequestsFrom(before).size(), 2u) << "the dialog behind works as in front";
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
-// The dialog as laid out, read back from its live windows.
+// The dialog as laid out, read back from its live windows, at the DPI of the
+// run's screen (the suite runs this file at 96, 120, 144 and 192 DPI).
 #include "PluginFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "zelmik/Protocol.h"
 
@@ -27,52 +33,270 @@ std::wstring TextOf(HWND hWnd) {
   return text;
 }
 
-class LayoutTest : public PluginTest {
- public:
-  void SetUp() override {
-    desktops_.names = {"Work", "Mail", "Music", "Games"};
-    StartAndLoad();
-    Notify(zelmik::NTF_CONFIGURE);
-    RunLoopIdle();
-  }
+// In pixels, relative to the client area; height -1: not compared (the
+// drop-down list's closed height is the system's, from the font; at 96 DPI
+// it is the layout's 21 pixels under Wine's Tahoma).
+struct PixelRect {
+  int left, top, width, height;
 };
+
+// The layout's twips at each DPI: 4335 x 1305 for the client area; the
+// label 90, 120, 4230 x 315; the list 75, 375, 4140; OK 2760, 825,
+// 1455 x 360; Tahoma 8.25 pt. Halves round away from zero.
+struct DpiRow {
+  int dpi;
+  SIZE client;
+  PixelRect label, list, ok;
+  LONG fontHeight;  // LOGFONT's lfHeight
+};
+
+const DpiRow kDpiRows[] = {
+    {96, {289, 87}, {6, 8, 282, 21}, {5, 25, 276, 21}, {184, 55, 97, 24}, -11},
+    {120, {361, 109}, {8, 10, 353, 26}, {6, 31, 345, -1}, {230, 69, 121, 30}, -14},
+    {144, {434, 131}, {9, 12, 423, 32}, {8, 38, 414, -1}, {276, 83, 146, 36}, -17},
+    {192, {578, 174}, {12, 16, 564, 42}, {10, 50, 552, -1}, {368, 110, 194, 48}, -22},
+};
+
+const DpiRow* RowFor(int dpi) {
+  for (const DpiRow& row : kDpiRows) {
+    if (row.dpi == dpi) return &row;
+  }
+  return nullptr;
+}
+
+// The DPI this run was started for (the suite sets it), else the screen's.
+int RunDpi() {
+  const char* expected = std::getenv("RESUMORA_EXPECT_DPI");
+  return expected ? std::atoi(expected) : forms::ScreenDpi();
+}
 
 struct ControlCase {
   const char* name;
   HWND (*control)(const resumora::frmResumora&);
   const char* windowClass;
-  RECT pixels;  // left, top, right, bottom at 96 DPI
+  PixelRect DpiRow::*pixels;
 };
 
-TEST_F(LayoutTest, ClientAreaAndControlsSitAtTheirPixelsAt96Dpi) {
-  const forms::ScreenDpi dpi = forms::ScreenDpi::Current();
-  if (dpi.x != 96 || dpi.y != 96) GTEST_SKIP() << "the pixel figures are for 96 DPI, the screen has " << dpi.x;
+const ControlCase kControls[] = {
+    {"lblUnlock", [](const resumora::frmResumora& f) { return f.lblUnlock().Handle(); }, "Static", &DpiRow::label},
+    {"cmbUnlock", [](const resumora::frmResumora& f) { return f.cmbUnlock().Handle(); }, "ComboBox", &DpiRow::list},
+    {"cmdOK", [](const resumora::frmResumora& f) { return f.cmdOK().Handle(); }, "Button", &DpiRow::ok},
+};
+
+// The label's drawing, as WM_PRINTCLIENT paints it into a bitmap of its size.
+struct LabelInk {
+  int lineHeight = 0;      // the font's text height
+  int lowestInkRow = -1;   // -1: nothing drawn
+  int rightmostInk = -1;
+  int width = 0;
+};
+
+LabelInk InkOf(HWND label) {
+  LabelInk ink;
+  RECT client{};
+  GetClientRect(label, &client);
+  ink.width = client.right;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  ink.lineHeight = tm.tmHeight;
+  SelectObject(dc, oldFont);
+  SendMessageA(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  // The background is the colour most pixels have.
+  std::map<std::uint32_t, int> counts;
+  for (int i = 0; i < client.right * client.bottom; ++i) ++counts[pixels[i] & 0xFFFFFF];
+  std::uint32_t background = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) most = count, background = colour;
+  }
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      if ((pixels[y * client.right + x] & 0xFFFFFF) == background) continue;
+      ink.lowestInkRow = y;
+      if (x > ink.rightmostInk) ink.rightmostInk = x;
+    }
+  }
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+class LayoutCheck : public PluginTest {
+ public:
+  void SetUp() override {
+    desktops_.names = {"Work", "Mail", "Music", "Games"};
+    StartAndLoad();
+  }
+  void Configure() {
+    Notify(zelmik::NTF_CONFIGURE);
+    RunLoopIdle();
+  }
+
+  // Client area, controls and font against one row of the table.
+  void ExpectLaidOutAs(const DpiRow& row) {
+    RECT client{};
+    GetClientRect(FormWindow(), &client);
+    EXPECT_EQ(client.right, row.client.cx) << "client width at " << row.dpi << " DPI";
+    EXPECT_EQ(client.bottom, row.client.cy) << "client height at " << row.dpi << " DPI";
+    HWND previous = nullptr;
+    for (const ControlCase& c : kControls) {
+      SCOPED_TRACE(c.name);
+      HWND control = c.control(*form_);
+      ASSERT_TRUE(IsWindow(control));
+      EXPECT_EQ(GetParent(control), FormWindow());
+      EXPECT_EQ(ClassOf(control), c.windowClass);
+      const PixelRect& expected = row.*c.pixels;
+      const RECT r = ClientRectIn(FormWindow(), control);
+      EXPECT_EQ(r.left, expected.left);
+      EXPECT_EQ(r.top, expected.top);
+      EXPECT_EQ(r.right - r.left, expected.width);
+      if (expected.height >= 0) {
+        EXPECT_EQ(r.bottom - r.top, expected.height);
+      }
+      // Creation order is the tab order.
+      EXPECT_EQ(GetWindow(control, GW_HWNDPREV), previous);
+      previous = control;
+      LOGFONTA lf{};
+      HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+      ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+      EXPECT_EQ(lf.lfHeight, row.fontHeight) << "Tahoma 8.25 pt at " << row.dpi << " DPI";
+    }
+    EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), nullptr) << "the form has these three children only";
+  }
+};
+
+class LayoutTest : public LayoutCheck {
+ public:
+  void SetUp() override {
+    LayoutCheck::SetUp();
+    Configure();
+  }
+};
+
+using LazyLayoutTest = LayoutCheck;
+
+// The dialog's controls are made by the first Configure, at the DPI the form
+// has then: a DPI change while the form was still empty counts.
+TEST_F(LazyLayoutTest, ControlsMadeAfterADpiChangeAreLaidOutAtTheNewDpi) {
+  const int start = RunDpi();
+  const DpiRow& row = kDpiRows[start == 144 ? 0 : 2];
+  ASSERT_EQ(GetWindow(FormWindow(), GW_CHILD), nullptr) << "no controls before the first Configure";
+  RECT suggested{20, 20, 200, 100};
+  SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(row.dpi, row.dpi),
+               reinterpret_cast<LPARAM>(&suggested));
   RECT client{};
   GetClientRect(FormWindow(), &client);
-  EXPECT_EQ(client.right, 289);
-  EXPECT_EQ(client.bottom, 87);
+  EXPECT_EQ(client.right, row.client.cx) << "the empty form is sized for the new DPI";
+  EXPECT_EQ(client.bottom, row.client.cy);
+  Configure();
+  ExpectLaidOutAs(row);
+}
 
-  const ControlCase cases[] = {
-      {"lblUnlock", [](const resumora::frmResumora& f) { return f.lblUnlock().Handle(); }, "Static", {6, 8, 288, 29}},
-      {"cmbUnlock", [](const resumora::frmResumora& f) { return f.cmbUnlock().Handle(); }, "ComboBox", {5, 25, 281, 46}},
-      {"cmdOK", [](const resumora::frmResumora& f) { return f.cmdOK().Handle(); }, "Button", {184, 55, 281, 79}},
+TEST_F(LayoutTest, ClientAreaAndControlsSitAtTheirTwipsAtTheScreensDpi) {
+  const int dpi = RunDpi();
+  ASSERT_EQ(forms::ScreenDpi(), dpi) << "the run's screen is not the DPI it was started for";
+  ASSERT_EQ(form_->Dpi(), dpi);
+  ASSERT_EQ(forms::WindowDpi(FormWindow()), dpi);
+  const DpiRow* row = RowFor(dpi);
+  ASSERT_NE(row, nullptr) << "no layout figures for " << dpi << " DPI";
+  ExpectLaidOutAs(*row);
+}
+
+// The label keeps its figures and its font, so its text may be wider than
+// it: it is cut at the label's right edge, on the first line, and never
+// wraps onto a line that the list below would hide.
+TEST_F(LayoutTest, TheLabelDrawsOneLineAboveTheList) {
+  HWND label = form_->lblUnlock().Handle();
+  const LabelInk ink = InkOf(label);
+  ASSERT_GE(ink.lowestInkRow, 0) << "the label draws nothing";
+  EXPECT_LT(ink.lowestInkRow, ink.lineHeight) << "ink below the label's first line: the text wrapped";
+  const RECT labelRect = ClientRectIn(FormWindow(), label);
+  const RECT listRect = ClientRectIn(FormWindow(), form_->cmbUnlock().Handle());
+  EXPECT_LE(labelRect.top + ink.lineHeight, listRect.top) << "the list covers part of the label's line";
+
+  // What the text needs against what the label has, for the record.
+  const std::wstring text = TextOf(label);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+  int fit = 0;
+  SIZE unused{};
+  GetTextExtentExPointW(screen, text.c_str(), static_cast<int>(text.size()), ink.width, &fit, nullptr, &unused);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  std::printf("label at %d DPI: text %ld px in %d px of label, ink to x=%d, %d of %u characters whole: \"%ls\"\n",
+              form_->Dpi(), extent.cx, ink.width, ink.rightmostInk, fit, static_cast<unsigned>(text.size()),
+              text.substr(0, static_cast<std::size_t>(fit)).c_str());
+  EXPECT_EQ(GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+}
+
+// A monitor of another DPI: the same children, font and client area as a
+// start at that DPI (the window rectangle itself may differ: under Wine the
+// frame stays at the process's DPI), at the position Windows suggests.
+TEST_F(LayoutTest, ADpiChangeLaysTheDialogOutAsAStartAtThatDpi) {
+  const int start = RunDpi();
+  for (const DpiRow& row : kDpiRows) {
+    if (row.dpi == start) continue;
+    SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(row.dpi) + " DPI");
+    RECT suggested{40, 30, 40 + row.client.cx + 20, 30 + row.client.cy + 40};
+    SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(row.dpi, row.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form_->Dpi(), row.dpi);
+    ExpectLaidOutAs(row);
+    RECT window{};
+    GetWindowRect(FormWindow(), &window);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(SendMessageA(FormWindow(), WM_GETFONT, 0, 0), SendMessageA(form_->cmdOK().Handle(), WM_GETFONT, 0, 0))
+        << "the form and its controls share the new font";
+    const LabelInk ink = InkOf(form_->lblUnlock().Handle());
+    EXPECT_LT(ink.lowestInkRow, ink.lineHeight) << "ink below the label's first line";
+  }
+  const DpiRow* back = RowFor(start);
+  ASSERT_NE(back, nullptr);
+  RECT suggested{10, 10, 300, 200};
+  SendMessageA(FormWindow(), 0x02E0, MAKEWPARAM(start, start), reinterpret_cast<LPARAM>(&suggested));
+  ExpectLaidOutAs(*back);
+}
+
+// Any program can send WM_DPICHANGED, with any numbers and any pointer.
+TEST_F(LayoutTest, AForgedDpiChangeNeitherFaultsNorBreaksTheLayout) {
+  const DpiRow* row = RowFor(RunDpi());
+  ASSERT_NE(row, nullptr);
+  struct Forged {
+    const char* name;
+    WPARAM wParam;
+    LPARAM lParam;
   };
-  HWND previous = nullptr;
-  for (const ControlCase& c : cases) {
+  const Forged cases[] = {
+      {"a rectangle that points nowhere", MAKEWPARAM(row->dpi, row->dpi), 0x10},
+      {"no rectangle", MAKEWPARAM(row->dpi, row->dpi), 0},
+      {"DPI 0", 0, 0},
+      {"DPI 65535", MAKEWPARAM(0xFFFF, 0xFFFF), 0},
+  };
+  for (const Forged& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND control = c.control(*form_);
-    ASSERT_TRUE(IsWindow(control));
-    EXPECT_EQ(GetParent(control), FormWindow());
-    EXPECT_EQ(ClassOf(control), c.windowClass);
-    const RECT r = ClientRectIn(FormWindow(), control);
-    EXPECT_EQ(r.left, c.pixels.left);
-    EXPECT_EQ(r.top, c.pixels.top);
-    EXPECT_EQ(r.right - r.left, c.pixels.right - c.pixels.left);
-    EXPECT_EQ(r.bottom - r.top, c.pixels.bottom - c.pixels.top)
-        << "closed height as the system sizes it from the font";
-    // Creation order is the tab order.
-    EXPECT_EQ(GetWindow(control, GW_HWNDPREV), previous);
-    previous = control;
+    EXPECT_EQ(SendFromOutside(FormWindow(), 0x02E0, c.wParam, c.lParam), 0);
+    EXPECT_EQ(form_->Dpi(), row->dpi);
+    ExpectLaidOutAs(*row);
   }
 }
 
@@ -111,7 +335,7 @@ TEST_F(LayoutTest, FormAndControlStyles) {
 }
 
 TEST_F(LayoutTest, FormAndControlsUseTahoma825) {
-  const forms::ScreenDpi dpi = forms::ScreenDpi::Current();
+  const int dpi = form_->Dpi();
   for (HWND w : {FormWindow(), form_->lblUnlock().Handle(), form_->cmbUnlock().Handle(), form_->cmdOK().Handle()}) {
     SCOPED_TRACE(ClassOf(w));
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
@@ -119,7 +343,7 @@ TEST_F(LayoutTest, FormAndControlsUseTahoma825) {
     LOGFONTA lf{};
     ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
     EXPECT_STREQ(lf.lfFaceName, "Tahoma");
-    EXPECT_EQ(lf.lfHeight, -MulDiv(825, dpi.y, 7200));  // 8.25 pt: 11 pixels at 96 DPI
+    EXPECT_EQ(lf.lfHeight, -MulDiv(825, dpi, 7200));  // 8.25 pt: 11 pixels at 96 DPI
     EXPECT_EQ(lf.lfWeight, FW_NORMAL);
     EXPECT_EQ(lf.lfCharSet, ANSI_CHARSET);
     EXPECT_FALSE(lf.lfItalic || lf.lfUnderline || lf.lfStrikeOut);

@@ -5,7 +5,10 @@
 //   resumora_tinyhost.exe [--names "A,B,C"] [--option N] [--configure]
 //                         [--exit-after-load] [--open-list] [--plugin PATH]
 //
-// Prints one line per request. Ends when the plugin process it started ends.
+// Prints one line per request, and with --configure the screen rectangle of
+// what a picture of the dialog should show ("picture L T R B": the dialog,
+// and with --open-list its open list too). Ends when the plugin process it
+// started ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -74,6 +77,25 @@ void OpenTheList() {
   }
   SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
   Print("list opened");
+}
+
+// The dialog's window, and the open list where it reaches beyond it.
+void PrintPictureRect() {
+  HWND form = FindWindowA(nullptr, "Resumora - Zelmik");
+  RECT picture{};
+  if (!form || !GetWindowRect(form, &picture)) {
+    Print("! no dialog to picture");
+    return;
+  }
+  // The open part of a drop-down list is a top-level window of its own;
+  // the dialog's is the only one on this desktop.
+  HWND open = FindWindowExA(nullptr, nullptr, "ComboLBox", nullptr);
+  RECT openRect{};
+  if (open && IsWindowVisible(open) && GetWindowRect(open, &openRect)) UnionRect(&picture, &picture, &openRect);
+  char line[96];
+  std::snprintf(line, sizeof line, "picture %ld %ld %ld %ld", picture.left, picture.top, picture.right,
+                picture.bottom);
+  Print(line);
 }
 
 }  // namespace
@@ -149,6 +171,7 @@ int main(int argc, char** argv) {
           Print("> NTF_CONFIGURE");
           SendMessageA(plugin, zelmik::NTF_CONFIGURE, 0, 0);
           if (options.openList) OpenTheList();
+          PrintPictureRect();
         }
         continue;
       }

@@ -21,10 +21,18 @@ WNDPROC WindowSpy::Procedure() { return &SpyProc; }
 
 bool WindowSpy::Saw(UINT message) const { return std::find(seen_.begin(), seen_.end(), message) != seen_.end(); }
 
+bool WindowSpy::Saw(UINT message, WPARAM wParam) const {
+  for (std::size_t i = 0; i < seen_.size(); ++i) {
+    if (seen_[i] == message && seenWParams_[i] == wParam) return true;
+  }
+  return false;
+}
+
 LRESULT CALLBACK WindowSpy::SpyProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   WindowSpy* spy = active;
   if (!spy) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   spy->seen_.push_back(uMsg);
+  spy->seenWParams_.push_back(wParam);
   if (uMsg == WM_DESTROY) {
     spy->destroyed_ = true;
     spy->restoredBeforeDestroy_ = reinterpret_cast<WNDPROC>(GetWindowLongA(hWnd, GWL_WNDPROC)) == &SpyProc;

@@ -17,6 +17,7 @@ class WindowSpy {
   WindowSpy& operator=(const WindowSpy&) = delete;
 
   bool Saw(UINT message) const;
+  bool Saw(UINT message, WPARAM wParam) const;
   // Whether the spy was the window's procedure again (the plugin's put
   // back) when the window was destroyed.
   bool RestoredBeforeDestroy() const { return restoredBeforeDestroy_; }
@@ -28,6 +29,7 @@ class WindowSpy {
   HWND hWnd_;
   WNDPROC original_ = nullptr;
   std::vector<UINT> seen_;
+  std::vector<WPARAM> seenWParams_;  // beside seen_
   bool restoredBeforeDestroy_ = false;
   bool destroyed_ = false;
 };

@@ -207,7 +207,17 @@ std::string ReadWholeFile(const std::string& path) {
 
 }  // namespace
 
-std::string HostMarker() { return kHostMarker + std::to_string(GetCurrentProcessId()); }
+std::string HostMarker() {
+  // Our Linux process id: Windows process ids start over in every Wine
+  // session, and /proc shows the processes of all of them.
+  static const std::string marker = [] {
+    const std::string stat = ReadWholeFile("Z:\\proc\\self\\stat");
+    const auto digits = stat.find_first_not_of("0123456789");
+    const bool read = digits != 0 && digits != std::string::npos;
+    return kHostMarker + (read ? stat.substr(0, digits) : std::to_string(GetCurrentProcessId()));
+  }();
+  return marker;
+}
 
 int LinuxPidOfPlugin() {
   const std::string marker = HostMarker();

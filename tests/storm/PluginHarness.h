@@ -2,8 +2,8 @@
 // real plugin process: child processes that cannot outlive the test, a host
 // window that speaks the protocol, and lookups of the plugin's windows.
 //
-// The plugin finds its host by class and title, so two tests with host
-// windows must not run at once: these tests run serially (CMakeLists.txt).
+// The plugin finds its host by class and title: each test runs in a Wine
+// session of its own (scripts/wine-run.sh), where its host is the only one.
 #pragma once
 
 #include <windows.h>
@@ -79,9 +79,10 @@ std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, cons
 
 // Wine reports no memory counters of another process, so the plugin's memory
 // is read where Linux keeps it: every plugin that StartPlugin starts gets the
-// argument --test-host=<our pid>, which Wine shows in the Linux command line
-// and which picks out its process under /proc (seen through Wine's drive Z:).
-// Meant for one plugin at a time; 0 when none is found.
+// argument --test-host=<our Linux pid>, which Wine shows in the Linux command
+// line and which picks out its process under /proc (seen through Wine's drive
+// Z:) among those of every Wine session on the machine, whose Windows process
+// ids repeat. Meant for one plugin at a time; 0 when none is found.
 int LinuxPidOfPlugin();
 // utime + stime of /proc/PID/stat, in clock ticks: whether it spins.
 std::uint64_t CpuTicks(int linuxPid);

@@ -4,12 +4,20 @@
 // notifications with halves beyond 16 bits, odd text answers and option
 // values. Afterwards the plugin must still run, not have grown, and behave
 // exactly: one unlock, one switch request.
+//
+// The traffic can be cut into shards that run side by side, each against a
+// plugin of its own: `--shard=K/N` (K from 1) sends the K-th of N equal parts
+// of the sweep with its share of the protocol's traffic, and checks all the
+// same. The N shards together send the whole storm; without the argument one
+// run sends it all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <utility>
 #include <thread>
 
 #include "PluginHarness.h"
@@ -24,9 +32,50 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20261218;
 constexpr UINT WM_WTSSESSION_CHANGE_ = 0x2B1;
-// The anonymous memory may grow by this much over the storm: the dialog's list,
-// heaps settling. A leak of a few bytes per message would exceed it.
-constexpr std::size_t kGrowthBound = 1024 * 1024;
+// The anonymous memory may grow by this much over the whole storm after its
+// warm-up (the dialog's list, heaps settling), and a shard by the same amount
+// per message. A leak of a few bytes per message would exceed it.
+constexpr std::uint64_t kGrowthBound = 1024 * 1024;
+
+// Which part of the storm this run sends: shard `index` (from 0) of `count`.
+struct Shard {
+  std::uint32_t index = 0;
+  std::uint32_t count = 1;
+
+  // The seed of one kind of random values in this shard: the shards send
+  // values of their own, the first one those of the whole storm.
+  std::uint32_t Seed(std::uint32_t base) const { return base + 1000003u * index; }
+  // This shard's part of `size` shots: [begin, end).
+  std::size_t Begin(std::size_t size) const { return size * index / count; }
+  std::size_t End(std::size_t size) const { return size * (index + 1) / count; }
+  std::string Name() const { return std::to_string(index + 1) + "/" + std::to_string(count); }
+};
+
+// "K/N", 1 <= K <= N (up to 1000 shards), or nothing.
+std::optional<Shard> ParseShard(const std::string& text) {
+  const char* p = text.c_str();
+  const auto number = [&p]() -> std::optional<unsigned long> {
+    if (*p < '0' || *p > '9') return std::nullopt;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(p, &end, 10);
+    p = end;
+    return value;
+  };
+  const auto k = number();
+  if (!k || *p++ != '/') return std::nullopt;
+  const auto n = number();
+  if (!n || *p != '\0' || *k < 1 || *n > 1000 || *k > *n) return std::nullopt;
+  return Shard{static_cast<std::uint32_t>(*k - 1), static_cast<std::uint32_t>(*n)};
+}
+
+// --shard=K/N among the program's arguments, or the whole storm. Nothing
+// when the argument is malformed.
+std::optional<Shard> ShardFromArguments() {
+  constexpr char kOption[] = "--shard=";
+  for (std::size_t i = 1; !Argument(i).empty(); ++i)
+    if (Argument(i).rfind(kOption, 0) == 0) return ParseShard(Argument(i).substr(sizeof kOption - 1));
+  return Shard{};
+}
 
 // A window of the test that is not the host: records "from other windows".
 class OtherWindow {
@@ -83,8 +132,8 @@ struct Target {
 
 class Storm {
  public:
-  Storm(PluginHost& host, StartedPlugin& plugin, HWND other)
-      : host_(host), plugin_(plugin), other_(other), dice_(kSeed), sweepDice_(kSeed + 2) {}
+  Storm(PluginHost& host, StartedPlugin& plugin, HWND other, const Shard& shard)
+      : host_(host), plugin_(plugin), other_(other), dice_(shard.Seed(kSeed)), sweepDice_(shard.Seed(kSeed + 2)) {}
 
   // One random message of the sweep: `message` to `target` with random values.
   void Plain(const Target& target, UINT message) { Deliver(target, message, sweepDice_.Value(), sweepDice_.Value()); }
@@ -171,7 +220,6 @@ class Storm {
   }
   std::size_t TimedOut() const { return timedOut_; }
   const std::string& FirstTimeout() const { return firstTimeout_; }
-  Dice& Random() { return dice_; }
 
  private:
   void Note(std::string line) { recent_[sent_++ % kRecent] = std::move(line); }
@@ -220,8 +268,8 @@ std::vector<Request> LastRequests(PluginHost& host, std::size_t n) {
 }
 
 // Text answers and desktop counts as a careless or hostile host gives them.
-PluginHost::Hook OddAnswers() {
-  auto dice = std::make_shared<Dice>(kSeed + 1);
+PluginHost::Hook OddAnswers(const Shard& shard) {
+  auto dice = std::make_shared<Dice>(shard.Seed(kSeed + 1));
   return [dice](const Request& r) -> std::optional<LRESULT> {
     if (!r.IsRecord() && r.message == MSG_GETDESKTOPCOUNT) {
       static const LRESULT counts[] = {0, 1, 4, 9, -1, -32768, 40000, INT_MAX};
@@ -238,7 +286,47 @@ PluginHost::Hook OddAnswers() {
   };
 }
 
+// The shards together send every shot of the sweep once: no gap, no overlap.
+TEST(StormShards, TogetherCoverTheSweepOnce) {
+  for (const std::uint32_t count : {1u, 2u, 3u, 4u, 7u, 1000u})
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{196311}}) {
+      std::size_t covered = 0;
+      for (std::uint32_t index = 0; index < count; ++index) {
+        const Shard shard{index, count};
+        EXPECT_EQ(shard.Begin(size), covered) << "shard " << shard.Name() << " of a sweep of " << size;
+        EXPECT_LE(shard.Begin(size), shard.End(size)) << "shard " << shard.Name() << " of a sweep of " << size;
+        covered = shard.End(size);
+      }
+      EXPECT_EQ(covered, size) << count << " shards of a sweep of " << size;
+    }
+}
+
+TEST(StormShards, ArgumentIsKOfN) {
+  const struct {
+    const char* text;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> shard;  // index from 0, count
+  } cases[] = {
+      {"1/4", std::pair{0u, 4u}}, {"4/4", std::pair{3u, 4u}}, {"1/1", std::pair{0u, 1u}},
+      {"12/1000", std::pair{11u, 1000u}},
+      {"0/4", std::nullopt},      {"5/4", std::nullopt},      {"1/0", std::nullopt},
+      {"1/1001", std::nullopt},   {"/4", std::nullopt},       {"1/", std::nullopt},
+      {"1/4x", std::nullopt},     {"a/4", std::nullopt},      {"-1/4", std::nullopt},
+      {"1/+4", std::nullopt},     {"14", std::nullopt},       {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto shard = ParseShard(c.text);
+    ASSERT_EQ(shard.has_value(), c.shard.has_value()) << "\"" << c.text << "\"";
+    if (shard) {
+      EXPECT_EQ(shard->index, c.shard->first) << c.text;
+      EXPECT_EQ(shard->count, c.shard->second) << c.text;
+    }
+  }
+}
+
 TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
+  const std::optional<Shard> shard = ShardFromArguments();
+  ASSERT_TRUE(shard) << "--shard takes K/N, 1 <= K <= N";
+  std::printf("storm: shard %s\n", shard->Name().c_str());
   PluginHost host;
   OtherWindow other;
   StartedPlugin plugin = StartPlugin(host);
@@ -249,22 +337,29 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
 
   const int linuxPid = LinuxPidOfPlugin();
   ASSERT_GT(linuxPid, 0) << "the plugin's Linux process was not found";
-  host.SetHook(OddAnswers());
-  Storm storm(host, plugin, other.Handle());
+  host.SetHook(OddAnswers(*shard));
+  Storm storm(host, plugin, other.Handle(), *shard);
 
   // Every message number to every window, in a random order, with the
-  // protocol's own traffic mixed in: one special after every fourth.
+  // protocol's own traffic mixed in: one special after every fourth. The
+  // order is the same in every shard, which sends its own part of it.
   struct Shot { std::uint16_t target; std::uint16_t message; };
   std::vector<Shot> sweep;
   for (std::uint32_t m = 0; m <= 0xFFFF; ++m)
     if (!storm::IsExcluded(m))
       for (std::uint16_t t = 0; t < 3; ++t) sweep.push_back({t, static_cast<std::uint16_t>(m)});
-  std::shuffle(sweep.begin(), sweep.end(), storm.Random().Engine());
+  std::shuffle(sweep.begin(), sweep.end(), Dice(kSeed).Engine());
   const Target targets[] = {{plugin.connector, "connector"}, {plugin.form, "form"}, {plugin.app, "app"}};
 
-  const std::size_t warmUp = sweep.size() / 10;
+  // The memory is measured from the same point of a plugin's life in every
+  // shard: after as many messages as the whole storm's warm-up (a tenth of
+  // the sweep), or half of a shard too small for that.
+  const std::size_t begin = shard->Begin(sweep.size()), end = shard->End(sweep.size());
+  const std::size_t warmUp = begin + std::min(sweep.size() / 10, (end - begin) / 2);
+  const auto growthBound =
+      static_cast<std::size_t>(kGrowthBound * (end - warmUp) / (sweep.size() - sweep.size() / 10));
   std::size_t baseline = 0;
-  for (std::size_t i = 0; i < sweep.size(); ++i) {
+  for (std::size_t i = begin; i < end; ++i) {
     if (i == warmUp) baseline = AnonymousBytes(linuxPid);
     storm.Plain(targets[sweep[i].target], sweep[i].message);
     if (i % 4 == 3) storm.Special();
@@ -282,9 +377,10 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   ASSERT_TRUE(plugin.process.Running()) << "the plugin ended during the storm";
   for (const auto& t : targets) EXPECT_TRUE(IsWindow(t.hWnd)) << "the " << t.name << " window is gone";
   const std::size_t after = AnonymousBytes(linuxPid);
-  std::printf("storm: anonymous resident bytes %zu after warm-up, %zu after the storm\n", baseline, after);
+  std::printf("storm: anonymous resident bytes %zu after warm-up, %zu after the storm (%zu allowed)\n", baseline,
+              after, baseline + growthBound);
   EXPECT_GT(baseline, 0u) << "the plugin's memory could not be read";
-  EXPECT_LT(after, baseline + kGrowthBound) << "the plugin grew during the storm";
+  EXPECT_LT(after, baseline + growthBound) << "the plugin grew during the storm";
 
   // Back to an honest host: a new Load registers everything again and the
   // stored desktop 3 comes back; a record from another window changes nothing.
