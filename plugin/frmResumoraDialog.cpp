@@ -43,15 +43,17 @@ void frmResumora::Configure() {
     // rather than a list that would not match the host's numbers.
     count = 0;
   }
+  // Every request below can deliver a host message that unloads the form:
+  // its controls are then gone with its window.
+  if (!zelmik_) return;
   // A configure notification nested inside one of the name requests below
   // rebuilds the whole list; this one then must not add to it.
   const unsigned fill = ++listFills_;
   cmbUnlock_.Clear();
   cmbUnlock_.Add(L"(none)");
   for (std::int32_t desktop = 1; desktop <= count; ++desktop) {
-    if (!zelmik_) return;  // a nested host message unloaded the form
     std::wstring name = zelmik_->GetDesktopName(desktop);
-    if (fill != listFills_) return;
+    if (!zelmik_ || fill != listFills_) return;
     cmbUnlock_.Add(name);
   }
   cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);

@@ -10,9 +10,10 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Not in the headers of a program built for Windows 7.
 constexpr UINT kWmDpiChanged = 0x02E0;
 // The DPIs a form takes from WM_DPICHANGED: Windows' scales run from 100 %
-// (96) to 500 %; anything far outside is no DPI of a real screen.
+// (96) to 500 % (480); anything outside is no DPI of a real screen, and a
+// forged one would only blow the dialog up.
 constexpr int kLowestDpi = 48;
-constexpr int kHighestDpi = 1536;
+constexpr int kHighestDpi = 480;
 
 bool IsEnterOrEsc(const MSG& msg) {
   switch (msg.message) {
@@ -177,9 +178,11 @@ void Form::BringToFront() {
   FlashWindowEx(&flash);
 }
 
-// ShowWindow hands the activation on to another window. A form that is not
-// showing is left alone: before the first show, its ShowWindow would be the
-// process's first, whose state the launcher's could replace.
+// ShowWindow hands the activation on to another window. Since the form is
+// shown with SetWindowPos, this can be the process's first ShowWindow; the
+// launcher's show state replaces only the show commands, not SW_HIDE (to be
+// seen on Windows: the checklist's first-show row). A form that is not
+// showing is left alone.
 void Form::Hide() {
   HWND hWnd = Handle();
   if (hWnd && IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_HIDE);

@@ -77,9 +77,12 @@ void Window::RegisterWindowClass(const char* className) {
 bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
                     int width, int height, HWND parent) {
   Window* const outer = std::exchange(bindings.creating, this);
-  CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
-                  GetModuleHandleA(nullptr), nullptr);
+  const HWND made = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
+                                    GetModuleHandleA(nullptr), nullptr);
   bindings.creating = outer;
+  // A window refused after its WM_NCCREATE (by its own WM_CREATE, or a hook)
+  // is destroyed by Windows: what was bound to it goes too.
+  if (!made) Unbind();
   return hWnd_ != nullptr;
 }
 

@@ -5,7 +5,8 @@
 #include <cctype>
 
 #include "Format.h"
-#include "HostWindow.h"
+#include "HostCommandRunner.h"
+#include "zelmik/AnsiText.h"
 
 namespace hostsim {
 namespace {
@@ -55,69 +56,73 @@ std::string ListEntries(HWND combo) {
     if (length > 0 && length < 1024)
       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::wstring(text.c_str()).size());
-    std::string ansi;
-    if (!text.empty()) {
-      int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-      ansi.assign(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-      if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
-    }
     if (i) out += ',';
-    out += Quote(ansi);
+    out += Quote(zelmik::WideToAnsi(text));
   }
   return out;
 }
 
 }  // namespace
 
-bool HostWindow::ExecuteDialog(const Command& command) {
+HWND HostCommandRunner::DialogOrReport(const Command& command, bool mustShow) {
   std::vector<HWND> forms = FormWindows(command);
   if (forms.empty()) {
     transcript_.Failure(command.text + ": no window titled " + Quote(options_.formTitle) + " in the plugin's process");
-    return false;
+    return nullptr;
   }
-  HWND form = forms.front();
-  HWND combo = FindChild(form, "combobox", nullptr);
-  if (command.verb == "dialog-show") {
-    std::string state = "dialog hwnd=" + HexHandle(form) + " visible=" + (IsWindowVisible(form) ? "1" : "0");
-    if (combo)
-      state += " selection=" + std::to_string(static_cast<std::int32_t>(SendMessageA(combo, CB_GETCURSEL, 0, 0))) +
-               " entries=" + ListEntries(combo);
-    transcript_.Note(state);
-    return true;
-  }
-  if (command.verb == "dialog-close") {
-    transcript_.Note("user closes the dialog with the close box");
-    SendMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return true;
-  }
-  if (!IsWindowVisible(form)) {
+  if (mustShow && !IsWindowVisible(forms.front())) {
     transcript_.Failure(command.text + ": the dialog is not showing");
+    return nullptr;
+  }
+  return forms.front();
+}
+
+bool HostCommandRunner::DialogShow(const Command& command) {
+  HWND form = DialogOrReport(command, false);
+  if (!form) return false;
+  std::string state = "dialog hwnd=" + HexHandle(form) + " visible=" + (IsWindowVisible(form) ? "1" : "0");
+  if (HWND combo = FindChild(form, "combobox", nullptr))
+    state += " selection=" + std::to_string(static_cast<std::int32_t>(SendMessageA(combo, CB_GETCURSEL, 0, 0))) +
+             " entries=" + ListEntries(combo);
+  transcript_.Note(state);
+  return true;
+}
+
+bool HostCommandRunner::DialogClose(const Command& command) {
+  HWND form = DialogOrReport(command, false);
+  if (!form) return false;
+  transcript_.Note("user closes the dialog with the close box");
+  SendMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return true;
+}
+
+bool HostCommandRunner::DialogSelect(const Command& command) {
+  HWND form = DialogOrReport(command, true);
+  if (!form) return false;
+  HWND combo = FindChild(form, "combobox", nullptr);
+  if (!combo) {
+    transcript_.Failure(command.text + ": the dialog has no drop-down list");
     return false;
   }
-  if (command.verb == "dialog-select") {
-    if (!combo) {
-      transcript_.Failure(command.text + ": the dialog has no drop-down list");
-      return false;
-    }
-    auto entry = static_cast<WPARAM>(*ParseInteger(command.args[0]));
-    LRESULT result = SendMessageA(combo, CB_SETCURSEL, entry, 0);
-    // Tell the dialog, as the list does when the user picks with the mouse.
-    SendMessageA(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    transcript_.Note("user picks entry " + command.args[0] + (result == CB_ERR ? " (no such entry: nothing selected)" : ""));
-    return true;
+  auto entry = static_cast<WPARAM>(*ParseInteger(command.args[0]));
+  LRESULT result = SendMessageA(combo, CB_SETCURSEL, entry, 0);
+  // Tell the dialog, as the list does when the user picks with the mouse.
+  SendMessageA(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  transcript_.Note("user picks entry " + command.args[0] + (result == CB_ERR ? " (no such entry: nothing selected)" : ""));
+  return true;
+}
+
+bool HostCommandRunner::DialogOk(const Command& command) {
+  HWND form = DialogOrReport(command, true);
+  if (!form) return false;
+  HWND ok = FindChild(form, "button", "OK");
+  if (!ok) {
+    transcript_.Failure(command.text + ": the dialog has no button \"OK\"");
+    return false;
   }
-  if (command.verb == "dialog-ok") {
-    HWND ok = FindChild(form, "button", "OK");
-    if (!ok) {
-      transcript_.Failure(command.text + ": the dialog has no button \"OK\"");
-      return false;
-    }
-    transcript_.Note("user presses OK");
-    SendMessageA(ok, BM_CLICK, 0, 0);
-    return true;
-  }
-  transcript_.Failure(command.text + ": not a dialog command");
-  return false;
+  transcript_.Note("user presses OK");
+  SendMessageA(ok, BM_CLICK, 0, 0);
+  return true;
 }
 
 }  // namespace hostsim

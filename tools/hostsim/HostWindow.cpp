@@ -3,26 +3,24 @@
 #include <exception>
 
 #include "Format.h"
-#include "Paths.h"
 #include "zelmik/Protocol.h"
 
 namespace hostsim {
-// One command handed from the script thread. Shared, so that a command that
+// One job handed from the script thread. Shared, so that a job that
 // overran its time on the window thread never writes into a gone frame.
 struct HostWindow::Work {
-  Command command;
+  std::function<bool()> job;
   bool ok = false;
 };
 
 HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
-    : options_(options),
-      transcript_(transcript),
-      launcher_(launcher),
+    : transcript_(transcript),
       className_(options.windowClass),
-      plugins_(options.firstPlugin),
-      desktops_(options.desktops),
-      current_(options.current) {
-  LoadSettingsFile();
+      state_(options, transcript),
+      notifier_(state_, hWnd_),
+      server_(state_, notifier_, hWnd_),
+      commands_(state_, notifier_, launcher) {
+  state_.LoadSettingsFile();
   WNDCLASSA wc{};
   wc.lpfnWndProc = &HostWindow::WndProc;
   wc.hInstance = GetModuleHandleA(nullptr);
@@ -40,8 +38,21 @@ HostWindow::~HostWindow() {
 }
 
 std::optional<bool> HostWindow::RunCommand(const Command& command, DWORD limitMs) {
+  return RunOnWindowThread([this, command] { return commands_.Execute(command); }, limitMs);
+}
+
+std::optional<bool> HostWindow::WithTestHooks(std::function<void(TestHooks&)> change, DWORD limitMs) {
+  return RunOnWindowThread(
+      [this, change = std::move(change)] {
+        change(state_.hooks);
+        return true;
+      },
+      limitMs);
+}
+
+std::optional<bool> HostWindow::RunOnWindowThread(std::function<bool()> job, DWORD limitMs) {
   auto work = std::make_shared<Work>();
-  work->command = command;
+  work->job = std::move(job);
   // The window thread deletes this copy when it takes the message; a message
   // that times out before it is taken costs these few bytes, nothing worse.
   auto* handed = new std::shared_ptr<Work>(work);
@@ -78,14 +89,19 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         transcript_.Problem("WM_COPYDATA without a record");
         return 0;
       }
-      return OnRecord(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    {
+      const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
+      server_.AfterRequest(uMsg, record.dwData);
+      return result;
+    }
     case kRunCommand: {
       std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
-      (*work)->ok = Execute((*work)->command);
+      (*work)->ok = (*work)->job();
       return 0;
     }
-    case kDeliverOptions:
-      SendStoredOptions(static_cast<std::int32_t>(wParam));
+    case RequestServer::kDeliverOptions:
+      server_.DeliverOptions(static_cast<std::int32_t>(wParam));
       return 0;
     case kClose:
       DestroyWindow(hWnd_);
@@ -97,32 +113,13 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     default:
-      if (uMsg >= WM_USER && uMsg < WM_APP) return OnPlainRequest(uMsg, wParam, lParam);
+      if (uMsg >= WM_USER && uMsg < WM_APP) {
+        LRESULT result = server_.OnPlainRequest(uMsg, wParam, lParam);
+        server_.AfterRequest(uMsg, 0);
+        return result;
+      }
       return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
   }
-}
-
-void HostWindow::LoadSettingsFile() {
-  if (options_.settingsPath.empty()) {
-    transcript_.Note("no settings file: options are kept in memory");
-    return;
-  }
-  std::string text;
-  if (!ReadWholeFile(DosPath(options_.settingsPath), text)) {
-    transcript_.Note("settings " + options_.settingsPath + " not there yet: starting empty");
-    return;
-  }
-  for (const auto& problem : settings_.Parse(text))
-    transcript_.Note("settings " + options_.settingsPath + " " + problem + " (ignored)");
-  transcript_.Note("settings read from " + options_.settingsPath);
-}
-
-void HostWindow::SaveSettingsFile() {
-  if (options_.settingsPath.empty()) return;
-  if (WriteWholeFile(DosPath(options_.settingsPath), settings_.Serialize()))
-    transcript_.Note("settings written to " + options_.settingsPath);
-  else
-    transcript_.Failure("cannot write settings to " + options_.settingsPath);
 }
 
 }  // namespace hostsim

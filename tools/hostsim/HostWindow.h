@@ -1,25 +1,26 @@
-// The simulated host: its main-menu window, the plugins that connected to
-// it, the desktops, the option store and the switching exceptions. Everything
+// The simulated host's main-menu window. It owns the host's state and hands
+// each message to the part that deals with it: the plugins' requests to the
+// request server, the script's commands to the command runner. Everything
 // here runs on the thread that created the window; the script thread hands
 // its commands over with RunCommand.
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "HostCommandRunner.h"
+#include "HostState.h"
 #include "Launcher.h"
+#include "Notifier.h"
 #include "Options.h"
-#include "Plugins.h"
+#include "RequestServer.h"
 #include "Script.h"
-#include "SettingsStore.h"
 #include "Transcript.h"
-#include "zelmik/HostWire.h"
 
 namespace hostsim {
 
@@ -36,74 +37,39 @@ class HostWindow {
   // up to `limitMs`. Nullopt when it did not finish in time; otherwise
   // whether the command succeeded.
   std::optional<bool> RunCommand(const Command& command, DWORD limitMs);
+  // From the script thread: changes the host's test hooks on the window
+  // thread, as RunCommand. `change` may run after a time-out: it must own
+  // what it uses.
+  std::optional<bool> WithTestHooks(std::function<void(TestHooks&)> change, DWORD limitMs);
+  // From any thread: waits up to `limitMs` for a plugin to be connected
+  // (plugin `number`, or any), for as long as `worthWaiting()` holds.
+  bool WaitForPlugin(std::optional<std::int32_t> number, DWORD limitMs, const std::function<bool()>& worthWaiting) {
+    return state_.plugins.WaitForConnected(number, std::chrono::milliseconds(limitMs), worthWaiting);
+  }
+  bool HasPlugin(std::optional<std::int32_t> number) {
+    return WaitForPlugin(number, 0, [] { return false; });
+  }
   // From any thread: destroys the window, which ends the message loop.
   void Close();
 
  private:
   struct Work;
   // The window's own messages, above every request number.
-  static constexpr UINT kRunCommand = WM_APP + 1;     // lParam: a Work, owned by the window thread from then on
-  static constexpr UINT kDeliverOptions = WM_APP + 2;  // wParam: plugin number
+  static constexpr UINT kRunCommand = WM_APP + 1;  // lParam: a Work, owned by the window thread from then on
   static constexpr UINT kClose = WM_APP + 3;
+  static_assert(RequestServer::kDeliverOptions != kRunCommand && RequestServer::kDeliverOptions != kClose);
 
+  std::optional<bool> RunOnWindowThread(std::function<bool()> job, DWORD limitMs);
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  void LoadSettingsFile();
-  void SaveSettingsFile();
 
-  // Requests from plugins (HostRequests.cpp).
-  LRESULT OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
-  LRESULT OnConnect(HWND from, zelmik::wire::ByteView payload);
-  LRESULT OnSharedMemory(Plugin& plugin, zelmik::wire::ByteView payload);
-  // The option record of CD_REGISTEROPTION or CD_SETOPTION; a record too
-  // short for its type and ID is reported and gives nullopt.
-  std::optional<zelmik::wire::OptionRecord> ParseOptionRecordOrReport(const char* request, Plugin& plugin,
-                                                                      zelmik::wire::ByteView payload);
-  LRESULT OnRegisterOption(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnSetOption(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnRegisterHotkey(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnInsertMainMenuItem(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnSetDesktopWallpaper(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnGetDesktopName(Plugin& plugin, zelmik::wire::ByteView payload);
-  LRESULT OnGetLanguageFile(Plugin& plugin, zelmik::wire::ByteView payload);
-  // The plugin of a request that names it by number; null, reported with the
-  // request's line, when no plugin has that number.
-  Plugin* KnownPlugin(std::int32_t number, const std::string& line);
-  LRESULT OnSwitchDesktop(WPARAM wParam, LPARAM lParam);
-  LRESULT OnLoadSettings(WPARAM wParam);
-  LRESULT OnSaveSettings(WPARAM wParam);
-  LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
-  // Writes a text answer into the plugin's reply block; the request's result.
-  LRESULT WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text, std::int32_t capacity);
-  // ` title="..." owner=plugin:N visible=0`, so that a window in a request can be recognised.
-  std::string DescribeWindow(HWND window);
-  void RawPlain(WPARAM wParam, LPARAM lParam);
-  void RawRecord(const COPYDATASTRUCT& record);
-
-  // What the host sends (HostNotifications.cpp).
-  // Prints `what` (and, with --verbose, `raw`), sends, and prints the answer.
-  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
-                 const std::string& raw = {});
-  LRESULT SendOptionValue(Plugin& plugin, const zelmik::wire::Bytes& record, const std::string& what);
-  void SendStoredOptions(std::int32_t pluginNumber);
-  bool Execute(const Command& command);
-  bool ExecuteNotification(const Command& command, Plugin& plugin);
-  bool ExecuteSession(const Command& command, std::uint32_t code);
-  bool ExecuteDialog(const Command& command);
-  // The plugin's form windows: by hwnd= when given, else by title in the plugin's process.
-  std::vector<HWND> FormWindows(const Command& command);
-
-  const Options& options_;
   Transcript& transcript_;
-  Launcher& launcher_;
   HWND hWnd_ = nullptr;
   std::string className_;
-  Plugins plugins_;
-  SettingsStore settings_;
-  std::vector<std::string> desktops_;
-  std::int32_t current_;
-  std::map<HWND, std::int32_t> switchingExceptions_;
+  HostState state_;
+  Notifier notifier_;
+  RequestServer server_;
+  HostCommandRunner commands_;
 };
 
 }  // namespace hostsim

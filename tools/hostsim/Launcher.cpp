@@ -38,6 +38,10 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   startup.cb = sizeof startup;
   std::string desktop = desktop_;
   if (!desktop.empty()) startup.lpDesktop = desktop.data();
+  if (showWindow_) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *showWindow_;
+  }
   PROCESS_INFORMATION info{};
   // No handles are inherited: the plugin must not hold the simulator's output open.
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
@@ -48,9 +52,10 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   CloseHandle(info.hThread);
   {
     std::lock_guard lock(mutex_);
-    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false});
+    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false, false});
   }
-  transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId));
+  transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId) +
+                   (showWindow_ ? " show=" + std::to_string(*showWindow_) : std::string()));
   return info.dwProcessId;
 }
 
@@ -77,14 +82,54 @@ bool Launcher::WaitExit(DWORD limitMs) {
   return true;
 }
 
+std::optional<DWORD> Launcher::LatestExitCode() const {
+  std::lock_guard lock(mutex_);
+  if (processes_.empty() || WaitForSingleObject(processes_.back().handle.Get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(processes_.back().handle.Get(), &code);
+  return code;
+}
+
 DWORD Launcher::LatestProcessId() const {
   std::lock_guard lock(mutex_);
   return processes_.empty() ? 0 : processes_.back().id;
 }
 
-void Launcher::EndRunning() {
+void Launcher::WaitUntilIdle(DWORD limitMs) {
+  HANDLE process = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (processes_.empty()) return;
+    process = processes_.back().handle.Get();
+  }
+  // The handle stays open: processes are never removed from the list.
+  WaitForInputIdle(process, limitMs);
+}
+
+bool Launcher::AnyRunning() const {
+  std::lock_guard lock(mutex_);
+  for (const auto& process : processes_)
+    if (WaitForSingleObject(process.handle.Get(), 0) == WAIT_TIMEOUT) return true;
+  return false;
+}
+
+void Launcher::ExpectExit(DWORD processId) {
+  std::lock_guard lock(mutex_);
+  for (auto& process : processes_)
+    if (process.id == processId) process.toldToEnd = true;
+}
+
+void Launcher::EndRunning(DWORD graceMs) {
   std::lock_guard lock(mutex_);
   for (auto& process : processes_) {
+    if (process.toldToEnd && !process.exitReported &&
+        WaitForSingleObject(process.handle.Get(), graceMs) == WAIT_OBJECT_0) {
+      DWORD code = 0;
+      GetExitCodeProcess(process.handle.Get(), &code);
+      process.exitReported = true;
+      transcript_.Note("process=" + std::to_string(process.id) + " exited code=" + std::to_string(code));
+      continue;
+    }
     if (WaitForSingleObject(process.handle.Get(), 0) == WAIT_OBJECT_0) continue;
     transcript_.Note("process=" + std::to_string(process.id) + " still running at the end: ending it");
     TerminateProcess(process.handle.Get(), 1);

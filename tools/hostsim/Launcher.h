@@ -23,16 +23,31 @@ class Launcher {
   // Processes started from now on open their windows on this desktop ("" for the caller's own).
   void SetDesktop(const std::string& desktop) { desktop_ = desktop; }
 
+  // Processes started from now on get this show state (SW_...) through their
+  // STARTUPINFO, as a launcher's "minimized" or "hidden" does; nullopt: none.
+  void SetShowState(std::optional<unsigned short> showWindow) { showWindow_ = showWindow; }
+
   // Starts PATH with ARGS; a POSIX path (under Wine) is turned into a DOS one.
   // Returns the process ID, or nullopt after printing why it failed.
   std::optional<DWORD> Start(const std::string& path, const std::vector<std::string>& args);
   // Waits for the most recently started process; prints its exit code.
   // False when it still runs after `limitMs`, or when none was started.
   bool WaitExit(DWORD limitMs);
+  // The exit code of the most recently started process; nullopt while it
+  // runs or when none was started.
+  std::optional<DWORD> LatestExitCode() const;
   // The ID of the most recently started process, 0 when none.
   DWORD LatestProcessId() const;
-  // Ends every started process that still runs, saying so in the transcript.
-  void EndRunning();
+  // Waits up to `limitMs` until the most recently started process waits for
+  // input: it has done starting up and reads its messages.
+  void WaitUntilIdle(DWORD limitMs);
+  // True while a started process still runs.
+  bool AnyRunning() const;
+  // The host has told the plugin of this process to end.
+  void ExpectExit(DWORD processId);
+  // Ends every started process that still runs, saying so in the transcript;
+  // one that has been told to end gets up to `graceMs` to do so by itself.
+  void EndRunning(DWORD graceMs);
 
  private:
   struct Process {
@@ -40,9 +55,11 @@ class Launcher {
     DWORD id = 0;
     std::string path;
     bool exitReported = false;
+    bool toldToEnd = false;
   };
   Transcript& transcript_;
   std::string desktop_;
+  std::optional<unsigned short> showWindow_;
   mutable std::mutex mutex_;
   std::vector<Process> processes_;
 };

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <windows.h>
+
 #include <string_view>
 
 #include "Script.h"
@@ -21,9 +23,12 @@ const char* Usage() {
   return "usage: zelmik-hostsim [--settings FILE] [--desktops \"One,Two,...\"] [--current N]\n"
          "                      [--verbose] [--timeout MS] [--script FILE] [--strict] [--isolated]\n"
          "                      [--first-plugin N] [--refuse 0|-1] [--settings-reply nested|after]\n"
-         "                      [--load-on-announce]\n"
-         "                      [--language FILE] [--portable] [--window-class NAME]\n"
-         "                      [--form-title TITLE] [--plugin PATH [-- ARGS...]]\n";
+         "                      [--load-on-announce] [--language FILE] [--portable]\n"
+         "                      [--window-class NAME] [--form-title TITLE]\n"
+         "                      [--show hidden|minimized|normal] [--plugin PATH [-- ARGS...]]\n"
+         "       zelmik-hostsim --check PLUGIN.exe [--name NAME] [--strict] [--timeout MS]\n"
+         "                      [--verbose] [--fault-log FILE]\n"
+         "       zelmik-hostsim --help | --version\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -59,6 +64,26 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     } else if (arg == "--current") {
       if (!number(0, 32767, n)) return false;
       options.current = static_cast<std::int32_t>(n);
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--show") {
+      const char* v = value();
+      if (!v) return false;
+      std::string_view state = v;
+      // Minimized as a launcher's "Run: Minimized" starts a program: without taking the focus.
+      if (state == "hidden") options.showWindow = SW_HIDE;
+      else if (state == "minimized") options.showWindow = SW_SHOWMINNOACTIVE;
+      else if (state == "normal") options.showWindow = SW_SHOWNORMAL;
+      else {
+        error = "--show takes hidden, minimized or normal";
+        return false;
+      }
+    } else if (arg == "--check" || arg == "--name" || arg == "--fault-log") {
+      const char* v = value();
+      if (!v) return false;
+      (arg == "--check" ? options.checkPath : arg == "--name" ? options.checkName : options.faultLog) = v;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (arg == "--strict") {
@@ -114,6 +139,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "unknown option " + std::string(arg);
       return false;
     }
+  }
+  if (!options.checkPath.empty() && (!options.scriptPath.empty() || !options.pluginPath.empty())) {
+    error = "--check runs its own plugins: give no --script or --plugin with it";
+    return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "zelmik/AnsiText.h"
 #include "zelmik/Handles.h"
 
 namespace hostsim {
@@ -14,10 +15,9 @@ std::string DosPath(const std::string& path) {
   if (!convert) return path;
   WCHAR* wide = convert(path.c_str());
   if (!wide) return path;
-  char ansi[MAX_PATH * 2];
-  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi, sizeof ansi, nullptr, nullptr);
+  std::string dos = zelmik::WideToAnsi(wide);
   HeapFree(GetProcessHeap(), 0, wide);
-  return n > 0 ? std::string(ansi) : path;
+  return dos.empty() ? path : dos;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {

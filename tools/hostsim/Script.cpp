@@ -7,32 +7,6 @@
 namespace hostsim {
 namespace {
 
-struct VerbRule {
-  std::string_view verb;
-  std::size_t minArgs;
-  std::size_t maxArgs;
-  bool numeric;  // every positional argument must be an integer
-};
-
-constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
-
-constexpr VerbRule kVerbs[] = {
-    {"start", 1, kMany, false},      {"load", 0, 0, false},          {"configure", 0, 0, false},
-    {"shutdown", 0, 0, false},       {"switching", 2, 4, true},      {"switched", 2, 4, true},
-    {"switchrequest", 2, 4, true},   {"hotkey", 1, 1, true},         {"menu", 1, 1, true},
-    {"desktopcount", 1, 1, true},    {"power", 2, 2, true},          {"lock", 0, 0, false},
-    {"unlock", 0, 0, false},         {"session", 1, 1, true},        {"option", 2, 2, true},
-    {"option-string", 2, 2, false},  {"send", 3, 3, true},           {"record", 1, kMany, false},
-    {"desktops", 1, 1, false},       {"current", 1, 1, true},        {"dialog-select", 1, 1, true},
-    {"dialog-ok", 0, 0, false},      {"dialog-close", 0, 0, false},  {"dialog-show", 0, 0, false},
-    {"wait-exit", 0, 1, true},       {"sleep", 1, 1, true},          {"quit", 0, 0, false},
-    {"echo", 0, kMany, false},
-};
-
-bool IsPatternVerb(std::string_view verb) {
-  return verb == "wait-for" || verb == "expect" || verb == "expect-none";
-}
-
 std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
@@ -117,6 +91,19 @@ void TakeNamedArguments(Command& command) {
   command.args = std::move(positional);
 }
 
+// The plugin's own arguments are passed on untouched; only a leading plugin= or hwnd= is ours.
+void TakeLeadingNamedArguments(Command& command) {
+  while (!command.args.empty() &&
+         (command.args.front().rfind("plugin=", 0) == 0 || command.args.front().rfind("hwnd=", 0) == 0)) {
+    Command named;
+    named.args = {command.args.front()};
+    TakeNamedArguments(named);
+    if (named.plugin) command.plugin = named.plugin;
+    if (named.hwnd) command.hwnd = named.hwnd;
+    command.args.erase(command.args.begin());
+  }
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -149,46 +136,47 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
   command.verb = std::string(text.substr(0, verbEnd));
   std::string_view rest = verbEnd == std::string_view::npos ? std::string_view() : text.substr(verbEnd);
 
-  if (IsPatternVerb(command.verb)) {
-    ParsePattern(rest, command);
-    return command;
+  command.entry = FindCommand(command.verb);
+  if (!command.entry) throw std::invalid_argument("unknown command '" + command.verb + "'");
+  const CommandEntry& entry = *command.entry;
+  switch (entry.arguments) {
+    case Arguments::Pattern:
+      ParsePattern(rest, command);
+      return command;
+    case Arguments::Text:
+      command.args.emplace_back(Trim(rest));
+      return command;
+    case Arguments::Launch:
+    case Arguments::Record:
+      command.args = Tokenize(rest);
+      TakeLeadingNamedArguments(command);
+      break;
+    default:
+      command.args = Tokenize(rest);
+      TakeNamedArguments(command);
+      break;
   }
-  if (command.verb == "echo") {
-    command.args.emplace_back(Trim(rest));
-    return command;
-  }
-  const VerbRule* rule = nullptr;
-  for (const auto& candidate : kVerbs)
-    if (candidate.verb == command.verb) rule = &candidate;
-  if (!rule) throw std::invalid_argument("unknown command '" + command.verb + "'");
-
-  command.args = Tokenize(rest);
-  if (command.verb != "start" && command.verb != "record") TakeNamedArguments(command);
-  if (command.verb == "start" || command.verb == "record") {
-    // The plugin's own arguments are passed on untouched; only a leading plugin= or hwnd= is ours.
-    while (!command.args.empty() && (command.args.front().rfind("plugin=", 0) == 0 ||
-                                      command.args.front().rfind("hwnd=", 0) == 0)) {
-      Command named;
-      named.args = {command.args.front()};
-      TakeNamedArguments(named);
-      if (named.plugin) command.plugin = named.plugin;
-      if (named.hwnd) command.hwnd = named.hwnd;
-      command.args.erase(command.args.begin());
-    }
-  }
-  if (command.args.size() < rule->minArgs || command.args.size() > rule->maxArgs)
+  if (command.args.size() < entry.minArgs || command.args.size() > entry.maxArgs)
     throw std::invalid_argument("wrong number of arguments for '" + command.verb + "'");
-  if (rule->verb == "switching" || rule->verb == "switched" || rule->verb == "switchrequest") {
-    if (command.args.size() == 3) throw std::invalid_argument("give both FLAGS and TRIGGER, or neither");
+  auto requireNumber = [](const std::string& arg, const char* what) {
+    if (!ParseInteger(arg)) throw std::invalid_argument("'" + arg + "' is not " + what);
+  };
+  switch (entry.arguments) {
+    case Arguments::Switch:
+      if (command.args.size() == 3) throw std::invalid_argument("give both FLAGS and TRIGGER, or neither");
+      [[fallthrough]];
+    case Arguments::Numbers:
+      for (const auto& arg : command.args) requireNumber(arg, "a 32-bit number");
+      break;
+    case Arguments::NumberAndText:
+      requireNumber(command.args[0], "a 32-bit number");
+      break;
+    case Arguments::Record:
+      requireNumber(command.args[0], "a record code");
+      break;
+    default:
+      break;
   }
-  if (rule->numeric) {
-    for (const auto& arg : command.args)
-      if (!ParseInteger(arg)) throw std::invalid_argument("'" + arg + "' is not a 32-bit number");
-  }
-  if (command.verb == "option-string" && !ParseInteger(command.args[0]))
-    throw std::invalid_argument("'" + command.args[0] + "' is not a 32-bit number");
-  if (command.verb == "record" && !ParseInteger(command.args[0]))
-    throw std::invalid_argument("'" + command.args[0] + "' is not a record code");
   return command;
 }
 

@@ -17,11 +17,13 @@ std::chrono::milliseconds ScriptRunner::Limit(const Command& command) const {
 
 int ScriptRunner::Run() {
   if (commands_) {
+    // A script stops at its first failure: what follows would build on it.
     for (const auto& command : *commands_) {
       Outcome outcome = RunOne(command);
       if (outcome != Outcome::Next) break;
     }
   } else {
+    // Typed commands: a failed one has said why, and the person goes on.
     std::string line;
     for (int number = 1; std::getline(std::cin, line); ++number) {
       std::optional<Command> command;
@@ -32,45 +34,32 @@ int ScriptRunner::Run() {
         failed_ = true;
         continue;
       }
-      if (command && RunOne(*command) != Outcome::Next) break;
+      if (command && RunOne(*command) == Outcome::Quit) break;
     }
   }
   return failed_ ? 1 : 0;
 }
 
-ScriptRunner::Outcome ScriptRunner::RunOne(const Command& command) {
-  const std::string& verb = command.verb;
-  if (verb == "quit") return Outcome::Quit;
-  if (verb == "echo") {
-    transcript_.Note(command.args.empty() ? std::string() : command.args[0]);
-    return Outcome::Next;
-  }
-  if (verb == "sleep") {
-    std::this_thread::sleep_for(std::chrono::milliseconds(*ParseInteger(command.args[0])));
-    return Outcome::Next;
-  }
-  if (verb == "start") {
-    std::vector<std::string> args(command.args.begin() + 1, command.args.end());
-    if (launcher_.Start(command.args[0], args)) return Outcome::Next;
-    failed_ = true;
-    return Outcome::Failed;
-  }
-  if (verb == "wait-exit") {
-    DWORD limit = command.args.empty() ? options_.timeoutMs : static_cast<DWORD>(*ParseInteger(command.args[0]));
-    if (launcher_.WaitExit(limit)) return Outcome::Next;
-    transcript_.Failure("line " + std::to_string(command.line) + ": " + command.text + ": the plugin process has not exited");
-    failed_ = true;
-    return Outcome::Failed;
-  }
-  if (verb == "wait-for" || verb == "expect" || verb == "expect-none") return Expect(command);
+std::string ScriptRunner::Where(const Command& command) {
+  return "line " + std::to_string(command.line) + ": " + command.text;
+}
 
+Outcome ScriptRunner::Fail(const std::string& why) {
+  transcript_.Failure(why);
+  failed_ = true;
+  return Outcome::Failed;
+}
+
+Outcome ScriptRunner::RunOne(const Command& command) {
+  const CommandEntry& entry = *command.entry;
+  if (entry.script) return (this->*entry.script)(command);
+  // As a person types: the plugin just started has not registered yet. Its
+  // registration is done when it reads its messages.
+  if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
+      host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
+    launcher_.WaitUntilIdle(options_.timeoutMs);
   auto done = host_.RunCommand(command, options_.timeoutMs);
-  if (!done) {
-    transcript_.Failure("line " + std::to_string(command.line) + ": " + command.text + ": no answer within " +
-                        std::to_string(options_.timeoutMs) + " ms");
-    failed_ = true;
-    return Outcome::Failed;
-  }
+  if (!done) return Fail(Where(command) + ": no answer within " + std::to_string(options_.timeoutMs) + " ms");
   if (!*done) {
     failed_ = true;
     return Outcome::Failed;
@@ -78,23 +67,47 @@ ScriptRunner::Outcome ScriptRunner::RunOne(const Command& command) {
   return Outcome::Next;
 }
 
-ScriptRunner::Outcome ScriptRunner::Expect(const Command& command) {
-  const std::string where = "line " + std::to_string(command.line) + ": " + command.text;
-  if (command.verb == "wait-for") {
-    if (transcript_.WaitFor(command.pattern, Limit(command), cursor_)) return Outcome::Next;
-    transcript_.Failure(where + ": no such line within " + std::to_string(Limit(command).count()) + " ms");
-  } else if (command.verb == "expect") {
-    auto next = transcript_.NextReceived(Limit(command), cursor_);
-    if (next && MatchesPattern(command.pattern, *next)) return Outcome::Next;
-    transcript_.Failure(where + (next ? ": the next request was: " + *next
-                                      : ": no request within " + std::to_string(Limit(command).count()) + " ms"));
-  } else {
-    auto found = transcript_.FindWithin(command.pattern, Limit(command), cursor_);
-    if (!found) return Outcome::Next;
-    transcript_.Failure(where + ": got: " + *found);
-  }
+Outcome ScriptRunner::Quit(const Command&) { return Outcome::Quit; }
+
+Outcome ScriptRunner::Echo(const Command& command) {
+  transcript_.Note(command.args.empty() ? std::string() : command.args[0]);
+  return Outcome::Next;
+}
+
+Outcome ScriptRunner::Sleep(const Command& command) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(*ParseInteger(command.args[0])));
+  return Outcome::Next;
+}
+
+Outcome ScriptRunner::Start(const Command& command) {
+  std::vector<std::string> args(command.args.begin() + 1, command.args.end());
+  if (launcher_.Start(command.args[0], args)) return Outcome::Next;
   failed_ = true;
   return Outcome::Failed;
+}
+
+Outcome ScriptRunner::WaitExit(const Command& command) {
+  DWORD limit = command.args.empty() ? options_.timeoutMs : static_cast<DWORD>(*ParseInteger(command.args[0]));
+  if (launcher_.WaitExit(limit)) return Outcome::Next;
+  return Fail(Where(command) + ": the plugin process has not exited");
+}
+
+Outcome ScriptRunner::WaitFor(const Command& command) {
+  if (transcript_.WaitFor(command.pattern, Limit(command), cursor_)) return Outcome::Next;
+  return Fail(Where(command) + ": no such line within " + std::to_string(Limit(command).count()) + " ms");
+}
+
+Outcome ScriptRunner::Expect(const Command& command) {
+  auto next = transcript_.NextReceived(Limit(command), cursor_);
+  if (next && MatchesPattern(command.pattern, *next)) return Outcome::Next;
+  return Fail(Where(command) + (next ? ": the next request was: " + *next
+                                     : ": no request within " + std::to_string(Limit(command).count()) + " ms"));
+}
+
+Outcome ScriptRunner::ExpectNone(const Command& command) {
+  auto found = transcript_.FindWithin(command.pattern, Limit(command), cursor_);
+  if (!found) return Outcome::Next;
+  return Fail(Where(command) + ": got: " + *found);
 }
 
 }  // namespace hostsim

@@ -15,7 +15,7 @@
 
 namespace hostsim {
 
-class ScriptRunner {
+class ScriptRunner : private ScriptCommands {
  public:
   // `commands`: a script file, parsed beforehand. Nullopt: read standard input.
   ScriptRunner(const Options& options, Transcript& transcript, Launcher& launcher, HostWindow& host,
@@ -26,10 +26,20 @@ class ScriptRunner {
   int Run();
 
  private:
-  enum class Outcome { Next, Quit, Failed };
   Outcome RunOne(const Command& command);
-  Outcome Expect(const Command& command);
   std::chrono::milliseconds Limit(const Command& command) const;
+  // "line N: TEXT", for failure reports.
+  static std::string Where(const Command& command);
+  Outcome Fail(const std::string& why);
+
+  Outcome Start(const Command& command) override;
+  Outcome WaitExit(const Command& command) override;
+  Outcome WaitFor(const Command& command) override;
+  Outcome Expect(const Command& command) override;
+  Outcome ExpectNone(const Command& command) override;
+  Outcome Sleep(const Command& command) override;
+  Outcome Echo(const Command& command) override;
+  Outcome Quit(const Command& command) override;
 
   const Options& options_;
   Transcript& transcript_;

@@ -25,9 +25,11 @@ const char* Prefix(LineKind kind) {
 void Transcript::Add(LineKind kind, const std::string& text) {
   std::lock_guard lock(mutex_);
   std::string line = Prefix(kind) + text;
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (echo_) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
   lines_.push_back({kind, std::move(line)});
   if (kind == LineKind::Problem) ++problems_;
   added_.notify_all();
@@ -78,9 +80,17 @@ std::optional<std::string> Transcript::FindWithin(const std::string& pattern, st
   }
 }
 
-void Transcript::Skip(Cursor& cursor) {
+std::vector<std::string> Transcript::ReceivedSince(Cursor& cursor) {
   std::lock_guard lock(mutex_);
-  cursor.next = lines_.size();
+  std::vector<std::string> lines;
+  for (; cursor.next < lines_.size(); ++cursor.next)
+    if (IsReceived(lines_[cursor.next].kind)) lines.push_back(lines_[cursor.next].text);
+  return lines;
+}
+
+Transcript::Cursor Transcript::End() const {
+  std::lock_guard lock(mutex_);
+  return Cursor{lines_.size()};
 }
 
 std::size_t Transcript::ProblemCount() const {

@@ -30,6 +30,9 @@ class Transcript {
     std::size_t next = 0;
   };
 
+  // `echo`: every line also goes to standard output as it comes.
+  explicit Transcript(bool echo = true) : echo_(echo) {}
+
   void Add(LineKind kind, const std::string& text);
   void Request(const std::string& text) { Add(LineKind::Request, text); }
   void Problem(const std::string& text) { Add(LineKind::Problem, text); }
@@ -48,8 +51,11 @@ class Transcript {
   // Watches Request and Problem lines after the cursor for the whole time;
   // returns the first that matches. The cursor ends after every line seen.
   std::optional<std::string> FindWithin(const std::string& pattern, std::chrono::milliseconds period, Cursor& cursor);
-  // Moves the cursor to the end: what has been printed so far is behind the script.
-  void Skip(Cursor& cursor);
+
+  // The Request and Problem lines after the cursor, which moves to the end.
+  std::vector<std::string> ReceivedSince(Cursor& cursor);
+  // A cursor at the end: what has been written so far is behind it.
+  Cursor End() const;
 
   // Problem lines so far (requests the simulator could not accept).
   std::size_t ProblemCount() const;
@@ -61,6 +67,7 @@ class Transcript {
   };
   static bool IsReceived(LineKind kind) { return kind == LineKind::Request || kind == LineKind::Problem; }
 
+  const bool echo_;
   mutable std::mutex mutex_;
   std::condition_variable added_;
   std::vector<Line> lines_;

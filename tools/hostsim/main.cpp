@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Checker.h"
 #include "HostWindow.h"
 #include "Launcher.h"
 #include "Options.h"
@@ -72,14 +73,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zelmik-hostsim: %s\n%s", error.c_str(), Usage());
     return 2;
   }
+  if (options.version) {
+    std::printf("zelmik-hostsim %s\n", HOSTSIM_VERSION);
+    return 0;
+  }
+  if (options.help) {
+    std::printf("%s\n%s", Usage(), CommandUsage().c_str());
+    return 0;
+  }
   std::optional<std::vector<Command>> commands;
   if (!options.scriptPath.empty()) {
     commands.emplace();
     if (int rc = LoadScript(options.scriptPath, *commands)) return rc;
   }
 
-  Transcript transcript;
+  const bool check = !options.checkPath.empty();
+  // A check plays with plugins of its own: never another run's host, nor a real one.
+  if (check) options.isolated = true;
+  // A check prints its verdicts; the transcript behind them only with --verbose.
+  Transcript transcript(!check || options.verbose);
   Launcher launcher(transcript);
+  launcher.SetShowState(options.showWindow);
   // FindWindowA looks only at the caller's desktop: on a desktop of its own,
   // a run cannot meet another run's host window, nor a plugin another's host.
   std::optional<DesktopOwner> desktop;
@@ -104,10 +118,11 @@ int main(int argc, char** argv) {
     if (!options.pluginPath.empty() && !launcher.Start(options.pluginPath, options.pluginArgs)) return 1;
 
     ScriptRunner runner(options, transcript, launcher, host, std::move(commands));
+    Checker checker(options, transcript, launcher, host);
     std::thread script([&] {
-      exitCode = runner.Run();
+      exitCode = check ? checker.Run() : runner.Run();
       // The host goes away with the script; a plugin still running has lost its host.
-      launcher.EndRunning();
+      launcher.EndRunning(options.timeoutMs);
       host.Close();
     });
     MSG message;
@@ -117,7 +132,7 @@ int main(int argc, char** argv) {
     }
     script.join();
   }
-  if (options.strict && transcript.ProblemCount() > 0 && exitCode == 0) {
+  if (!check && options.strict && transcript.ProblemCount() > 0 && exitCode == 0) {
     transcript.Failure(std::to_string(transcript.ProblemCount()) + " request(s) could not be accepted (--strict)");
     exitCode = 1;
   }

@@ -8,6 +8,7 @@
 //                            the current desktop as 300, the count as 301, portable as 302
 //   Hotkey 2                 malformed requests, straight to the host window
 //   Hotkey 3                 never answers: hangs in the handler
+//   Hotkey 4                 the show state its launcher passed as id=400 (-1: none)
 //   SwitchRequest            answers with From * 100 + To
 //   Shutdown                 ends the process
 // NAME (default "Probe") is also the name of its reply block, a named object
@@ -49,6 +50,7 @@ class Probe : public zelmik::ZelmikEvents {
     if (ID == 1) ReportAnswers();
     if (ID == 2) SendMalformed();
     if (ID == 3) Sleep(INFINITE);
+    if (ID == 4) ReportShowState();
   }
 
  private:
@@ -59,6 +61,13 @@ class Probe : public zelmik::ZelmikEvents {
     connector_->SetIntegerOption(300, connector_->CurrentDesktop());
     connector_->SetIntegerOption(301, count);
     connector_->SetIntegerOption(302, connector_->Portable() ? 1 : 0);
+  }
+
+  void ReportShowState() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    connector_->SetIntegerOption(400, (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1);
   }
 
   void SendRaw(ULONG_PTR code, const void* bytes, DWORD size) {

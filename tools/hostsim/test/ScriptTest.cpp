@@ -96,5 +96,22 @@ TEST(ParseCommand, RejectsMalformedLines) {
   for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
 }
 
+// Every command of the table parses to its own entry with its fewest
+// arguments, and is refused with one argument too many.
+TEST(ParseCommand, EveryCommandOfTheTable) {
+  for (const CommandEntry& entry : CommandTable()) {
+    std::string line(entry.name);
+    for (std::size_t i = 0; i < entry.minArgs; ++i) line += " 1";
+    auto command = ParseCommand(line, 1);
+    ASSERT_TRUE(command) << line;
+    EXPECT_EQ(command->entry, &entry) << line;
+    EXPECT_EQ(command->verb, entry.name) << line;
+    if (entry.maxArgs != kAnyNumber && entry.arguments != Arguments::Pattern && entry.arguments != Arguments::Text) {
+      for (std::size_t i = entry.minArgs; i <= entry.maxArgs; ++i) line += " 1";
+      EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hostsim

@@ -1,13 +1,11 @@
-// The requests that plugins send to the host window: each is decoded into
-// one transcript line and served as a host would. A request that cannot be
-// served is printed as a "! " line and answered 0; nothing a plugin sends
-// may crash the simulator, and no byte beyond cbData is read.
+#include "RequestServer.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "Format.h"
+#include "zelmik/AnsiText.h"
 #include "zelmik/Handles.h"
-#include "HostWindow.h"
 #include "zelmik/Protocol.h"
 
 namespace hostsim {
@@ -32,31 +30,50 @@ std::string RecordName(ULONG_PTR code) {
   }
 }
 
+std::string PlainName(UINT uMsg) {
+  switch (uMsg) {
+    case zelmik::MSG_SWITCHDESKTOP: return "MSG_SWITCHDESKTOP";
+    case zelmik::MSG_GETCURRENTDESKTOP: return "MSG_GETCURRENTDESKTOP";
+    case zelmik::MSG_GETDESKTOPCOUNT: return "MSG_GETDESKTOPCOUNT";
+    case zelmik::MSG_SETSWITCHINGEXCEPTION: return "MSG_SETSWITCHINGEXCEPTION";
+    case zelmik::MSG_GETSWITCHINGEXCEPTION: return "MSG_GETSWITCHINGEXCEPTION";
+    case zelmik::MSG_LOADSETTINGS: return "MSG_LOADSETTINGS";
+    case zelmik::MSG_SAVESETTINGS: return "MSG_SAVESETTINGS";
+    case zelmik::MSG_DISCONNECT: return "MSG_DISCONNECT";
+    case zelmik::MSG_GETPORTABLE: return "MSG_GETPORTABLE";
+    default: return "request " + std::to_string(uMsg);
+  }
+}
+
 const char* TypeName(std::uint8_t type) {
   if (type == zelmik::OPT_INTEGER) return "integer";
   if (type == zelmik::OPT_STRING) return "string";
   return nullptr;
 }
 
-std::string PluginField(const Plugin& plugin) { return "plugin=" + std::to_string(plugin.number); }
+constexpr const char* kShorterThanTypeAndId = " is shorter than type and ID";
 
-std::string WideForPrinting(const std::u16string& text) {
-  std::wstring wide(text.begin(), text.end());
-  if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(std::max(n, 0)), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), n, nullptr, nullptr);
-  return ansi;
-}
+std::string PluginField(const Plugin& plugin) { return "plugin=" + std::to_string(plugin.number); }
 
 }  // namespace
 
-void HostWindow::RawPlain(WPARAM wParam, LPARAM lParam) {
+void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
+  TestHooks& hooks = state_.hooks;
+  if (!hooks.shutdownInside) return;
+  Plugin* plugin = state_.plugins.Find(*hooks.shutdownInside);
+  if (!plugin) return;
+  hooks.shutdownInside.reset();
+  hooks.shutdownSentDuring = uMsg == WM_COPYDATA ? RecordName(code) : PlainName(uMsg);
+  notifier_.Notify(*plugin, zelmik::NTF_SHUTDOWN, 0, 0,
+                   "NTF_SHUTDOWN " + PluginField(*plugin) + " (inside its " + hooks.shutdownSentDuring + ")");
+}
+
+void RequestServer::RawPlain(WPARAM wParam, LPARAM lParam) {
   if (options_.verbose)
     transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
 }
 
-void HostWindow::RawRecord(const COPYDATASTRUCT& record) {
+void RequestServer::RawRecord(const COPYDATASTRUCT& record) {
   if (!options_.verbose) return;
   std::string bytes;
   if (record.lpData && record.cbData)
@@ -64,19 +81,19 @@ void HostWindow::RawRecord(const COPYDATASTRUCT& record) {
   transcript_.Raw("dwData=" + std::to_string(record.dwData) + " cbData=" + std::to_string(record.cbData) + bytes);
 }
 
-std::string HostWindow::DescribeWindow(HWND window) {
+std::string RequestServer::DescribeWindow(HWND window) {
   if (!window || !IsWindow(window)) return " window=none";
   char title[256] = {};
   GetWindowTextA(window, title, sizeof title);
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   std::string owner;
-  if (Plugin* plugin = plugins_.FindByProcess(processId)) owner = "plugin:" + std::to_string(plugin->number);
+  if (Plugin* plugin = state_.plugins.FindByProcess(processId)) owner = "plugin:" + std::to_string(plugin->number);
   else owner = "process:" + std::to_string(processId);
   return " title=" + Quote(title) + " owner=" + owner + " visible=" + (IsWindowVisible(window) ? "1" : "0");
 }
 
-LRESULT HostWindow::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT RequestServer::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   RawPlain(wParam, lParam);
   auto window = reinterpret_cast<HWND>(wParam);
   switch (uMsg) {
@@ -85,22 +102,22 @@ LRESULT HostWindow::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case zelmik::MSG_SAVESETTINGS: return OnSaveSettings(wParam);
     case zelmik::MSG_DISCONNECT: return OnDisconnect(wParam, lParam);
     case zelmik::MSG_GETCURRENTDESKTOP:
-      transcript_.Request("MSG_GETCURRENTDESKTOP -> " + std::to_string(current_));
-      return current_;
+      transcript_.Request("MSG_GETCURRENTDESKTOP -> " + std::to_string(state_.current));
+      return state_.current;
     case zelmik::MSG_GETDESKTOPCOUNT:
-      transcript_.Request("MSG_GETDESKTOPCOUNT -> " + std::to_string(desktops_.size()));
-      return static_cast<LRESULT>(desktops_.size());
+      transcript_.Request("MSG_GETDESKTOPCOUNT -> " + std::to_string(state_.desktops.size()));
+      return static_cast<LRESULT>(state_.desktops.size());
     case zelmik::MSG_GETPORTABLE:
       transcript_.Request(std::string("MSG_GETPORTABLE -> ") + (options_.portable ? "1" : "0"));
       return options_.portable ? 1 : 0;
     case zelmik::MSG_SETSWITCHINGEXCEPTION:
-      switchingExceptions_[window] = static_cast<std::int32_t>(lParam);
+      state_.switchingExceptions[window] = static_cast<std::int32_t>(lParam);
       transcript_.Request("MSG_SETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) +
                           " type=" + std::to_string(static_cast<std::int32_t>(lParam)) + DescribeWindow(window));
       return 0;
     case zelmik::MSG_GETSWITCHINGEXCEPTION: {
-      auto found = switchingExceptions_.find(window);
-      std::int32_t type = found == switchingExceptions_.end() ? 0 : found->second;
+      auto found = state_.switchingExceptions.find(window);
+      std::int32_t type = found == state_.switchingExceptions.end() ? 0 : found->second;
       transcript_.Request("MSG_GETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) + " -> " + std::to_string(type));
       return type;
     }
@@ -111,59 +128,59 @@ LRESULT HostWindow::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-Plugin* HostWindow::KnownPlugin(std::int32_t number, const std::string& line) {
-  Plugin* plugin = plugins_.Find(number);
+Plugin* RequestServer::KnownPlugin(std::int32_t number, const std::string& line) {
+  Plugin* plugin = state_.plugins.Find(number);
   if (!plugin) transcript_.Problem(line + ": no such plugin");
   return plugin;
 }
 
-LRESULT HostWindow::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
+LRESULT RequestServer::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
   std::int32_t number = static_cast<std::int32_t>(wire::HiWord(static_cast<std::uint32_t>(wParam)));
   auto flags = static_cast<std::int16_t>(wire::LoWord(static_cast<std::uint32_t>(wParam)));
   auto desktop = static_cast<std::int32_t>(lParam);
   std::string line = "MSG_SWITCHDESKTOP plugin=" + std::to_string(number) + " desktop=" + std::to_string(desktop) +
                      " flags=" + std::to_string(flags);
   if (!KnownPlugin(number, line)) return 0;
-  if (desktop >= 1 && desktop <= static_cast<std::int32_t>(desktops_.size())) {
-    current_ = desktop;
+  if (state_.IsDesktop(desktop)) {
+    state_.current = desktop;
     transcript_.Request(line);
   } else {
-    transcript_.Request(line + " (no such desktop: stays on " + std::to_string(current_) + ")");
+    transcript_.Request(line + " (no such desktop: stays on " + std::to_string(state_.current) + ")");
   }
   return 0;
 }
 
-LRESULT HostWindow::OnLoadSettings(WPARAM wParam) {
+LRESULT RequestServer::OnLoadSettings(WPARAM wParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_LOADSETTINGS plugin=" + std::to_string(number);
   if (!KnownPlugin(number, line)) return 0;
   transcript_.Request(line);
   // A real host may answer from inside the request or a moment later; both must work.
-  if (options_.settingsAfterRequest) PostMessageA(hWnd_, kDeliverOptions, static_cast<WPARAM>(number), 0);
-  else SendStoredOptions(number);
+  if (options_.settingsAfterRequest) PostMessageA(hostWindow_, kDeliverOptions, static_cast<WPARAM>(number), 0);
+  else notifier_.SendStoredOptions(number);
   return 0;
 }
 
-LRESULT HostWindow::OnSaveSettings(WPARAM wParam) {
+LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_SAVESETTINGS plugin=" + std::to_string(number);
   if (!KnownPlugin(number, line)) return 0;
   transcript_.Request(line);
-  SaveSettingsFile();
+  state_.SaveSettingsFile();
   return 0;
 }
 
-LRESULT HostWindow::OnDisconnect(WPARAM wParam, LPARAM lParam) {
+LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
   auto number = static_cast<std::int32_t>(wParam);
   std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) + " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
   Plugin* plugin = KnownPlugin(number, line);
   if (!plugin) return 0;
-  plugin->connected = false;
+  state_.plugins.Disconnect(*plugin);
   transcript_.Request(line);
   return 0;
 }
 
-LRESULT HostWindow::OnRecord(HWND from, const COPYDATASTRUCT& record) {
+LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   RawRecord(record);
   if (record.cbData > 0 && !record.lpData) {
     transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) + " bytes announced, none given");
@@ -172,7 +189,7 @@ LRESULT HostWindow::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   // The record is the sender's; it is only valid while this message is handled.
   wire::ByteView payload(static_cast<const std::uint8_t*>(record.lpData), record.cbData);
   if (record.dwData == zelmik::CD_CONNECT) return OnConnect(from, payload);
-  Plugin* plugin = plugins_.FindByWindow(from);
+  Plugin* plugin = state_.plugins.FindByWindow(from);
   if (!plugin) {
     transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) + ", which is no connected plugin");
     return 0;
@@ -193,7 +210,7 @@ LRESULT HostWindow::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   }
 }
 
-LRESULT HostWindow::OnConnect(HWND from, wire::ByteView payload) {
+LRESULT RequestServer::OnConnect(HWND from, wire::ByteView payload) {
   std::string name = Text(payload);
   std::string line = "CD_CONNECT name=" + Quote(name);
   if (name.empty()) {
@@ -208,12 +225,12 @@ LRESULT HostWindow::OnConnect(HWND from, wire::ByteView payload) {
     transcript_.Request(line + " -> refused=" + std::to_string(*options_.refuseWith));
     return *options_.refuseWith;
   }
-  Plugin& plugin = plugins_.Add(name, from);
+  Plugin& plugin = state_.plugins.Add(name, from);
   transcript_.Request(line + " -> " + PluginField(plugin));
   return plugin.number;
 }
 
-LRESULT HostWindow::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
+LRESULT RequestServer::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   std::string name = Text(payload);
   std::string line = "CD_SHAREDMEMORY " + PluginField(plugin) + " name=" + Quote(name);
   if (name.empty() || name.find('\0') != std::string::npos) {
@@ -225,21 +242,22 @@ LRESULT HostWindow::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   // A host may load a plugin as soon as it has announced itself: the load
   // then runs inside the plugin's registration.
   if (options_.loadOnAnnounce)
-    Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin), "wParam=0x00000000 lParam=0x00000000");
+    notifier_.Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin), "wParam=0x00000000 lParam=0x00000000");
   return 0;
 }
 
-std::optional<wire::OptionRecord> HostWindow::ParseOptionRecordOrReport(const char* request, Plugin& plugin,
-                                                                       wire::ByteView payload) {
-  auto record = wire::ParseOptionRecord(payload);
+template <typename Parse>
+auto RequestServer::ParseOrReport(const char* request, const Plugin& plugin, wire::ByteView payload, Parse parse,
+                                  const char* tooShort) -> decltype(parse(payload)) {
+  auto record = parse(payload);
   if (!record)
     transcript_.Problem(std::string(request) + " " + PluginField(plugin) + ": record of " +
-                        std::to_string(payload.size()) + " bytes is shorter than type and ID");
+                        std::to_string(payload.size()) + " bytes" + tooShort);
   return record;
 }
 
-LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOptionRecordOrReport("CD_REGISTEROPTION", plugin, payload);
+LRESULT RequestServer::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOrReport("CD_REGISTEROPTION", plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
   if (!record) return 0;
   std::string name = Text(record->rest);
   const char* type = TypeName(record->type);
@@ -250,13 +268,13 @@ LRESULT HostWindow::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
     transcript_.Problem(line + ": unknown option type");
     return 0;
   }
-  settings_.Register(plugin.name, record->id, record->type, name);
+  state_.settings.Register(plugin.name, record->id, record->type, name);
   transcript_.Request(line);
   return 0;
 }
 
-LRESULT HostWindow::OnSetOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOptionRecordOrReport("CD_SETOPTION", plugin, payload);
+LRESULT RequestServer::OnSetOption(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOrReport("CD_SETOPTION", plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
   if (!record) return 0;
   std::string line = "CD_SETOPTION " + PluginField(plugin) + " id=" + std::to_string(record->id);
   if (record->type == zelmik::OPT_INTEGER) {
@@ -265,11 +283,11 @@ LRESULT HostWindow::OnSetOption(Plugin& plugin, wire::ByteView payload) {
       return 0;
     }
     std::int32_t value = wire::ReadInt32(record->rest.data());
-    settings_.SetInteger(plugin.name, record->id, value);
+    state_.settings.SetInteger(plugin.name, record->id, value);
     transcript_.Request(line + " integer=" + std::to_string(value));
   } else if (record->type == zelmik::OPT_STRING) {
     std::string value = Text(record->rest);
-    settings_.SetString(plugin.name, record->id, value);
+    state_.settings.SetString(plugin.name, record->id, value);
     transcript_.Request(line + " string=" + Quote(value));
   } else {
     transcript_.Problem(line + ": unknown option type " + std::to_string(record->type));
@@ -277,72 +295,56 @@ LRESULT HostWindow::OnSetOption(Plugin& plugin, wire::ByteView payload) {
   return 0;
 }
 
-LRESULT HostWindow::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
-  auto record = wire::ParseRegisterHotkey(payload);
-  if (!record) {
-    transcript_.Problem("CD_REGISTERHOTKEY " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
-                        " bytes is shorter than its ID");
-    return 0;
-  }
+LRESULT RequestServer::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOrReport("CD_REGISTERHOTKEY", plugin, payload, wire::ParseRegisterHotkey, " is shorter than its ID");
+  if (!record) return 0;
   transcript_.Request("CD_REGISTERHOTKEY " + PluginField(plugin) + " id=" + std::to_string(record->id) +
                       " name=" + Quote(record->text));
   return 0;
 }
 
-LRESULT HostWindow::OnInsertMainMenuItem(Plugin& plugin, wire::ByteView payload) {
-  auto record = wire::ParseInsertMainMenuItem(payload);
-  if (!record) {
-    transcript_.Problem("CD_INSERTMAINMENUITEM " + PluginField(plugin) + ": record of " +
-                        std::to_string(payload.size()) + " bytes is shorter than ID and icon");
-    return 0;
-  }
+LRESULT RequestServer::OnInsertMainMenuItem(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOrReport("CD_INSERTMAINMENUITEM", plugin, payload, wire::ParseInsertMainMenuItem,
+                              " is shorter than ID and icon");
+  if (!record) return 0;
   transcript_.Request("CD_INSERTMAINMENUITEM " + PluginField(plugin) + " id=" + std::to_string(record->id) +
                       " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
   return 0;
 }
 
-LRESULT HostWindow::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payload) {
-  auto record = wire::ParseSetDesktopWallpaper(payload);
+LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payload) {
+  auto record = ParseOrReport("CD_SETDESKTOPWALLPAPER", plugin, payload, wire::ParseSetDesktopWallpaper,
+                              " is shorter than 12");
+  if (!record) return 0;
   std::string line = "CD_SETDESKTOPWALLPAPER " + PluginField(plugin);
-  if (!record) {
-    transcript_.Problem(line + ": record of " + std::to_string(payload.size()) + " bytes is shorter than 12");
-    return 0;
-  }
   line += " desktop=" + std::to_string(record->desktop) + " force=" + std::to_string(record->force) +
-          " style=" + std::to_string(record->style) + " wallpaper=" + Quote(WideForPrinting(record->wallpaper));
+          " style=" + std::to_string(record->style) + " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
   if (payload.size() % 2 != 0) transcript_.Problem(line + ": odd byte after the UTF-16 text");
   else transcript_.Request(line);
   return 0;
 }
 
-LRESULT HostWindow::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) {
-  auto query = wire::ParseGetDesktopName(payload);
-  if (!query) {
-    transcript_.Problem("CD_GETDESKTOPNAME " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
-                        " bytes, not 8 -> 0");
-    return 0;
-  }
+LRESULT RequestServer::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) {
+  auto query = ParseOrReport("CD_GETDESKTOPNAME", plugin, payload, wire::ParseGetDesktopName, ", not 8 -> 0");
+  if (!query) return 0;
   std::string line = "CD_GETDESKTOPNAME " + PluginField(plugin) + " desktop=" + std::to_string(query->desktop) +
                      " capacity=" + std::to_string(query->capacity);
-  if (query->desktop < 1 || query->desktop > static_cast<std::int32_t>(desktops_.size())) {
+  if (!state_.IsDesktop(query->desktop)) {
     transcript_.Request(line + " -> 0 (no such desktop)");
     return 0;
   }
-  return WriteTextAnswer(plugin, line, desktops_[static_cast<std::size_t>(query->desktop - 1)], query->capacity);
+  return WriteTextAnswer(plugin, line, state_.desktops[static_cast<std::size_t>(query->desktop - 1)], query->capacity);
 }
 
-LRESULT HostWindow::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload) {
-  auto capacity = wire::ParseGetLanguageFileCapacity(payload);
-  if (!capacity) {
-    transcript_.Problem("CD_GETLANGUAGEFILE " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
-                        " bytes, not 8 -> 0");
-    return 0;
-  }
+LRESULT RequestServer::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload) {
+  auto capacity = ParseOrReport("CD_GETLANGUAGEFILE", plugin, payload, wire::ParseGetLanguageFileCapacity,
+                                ", not 8 -> 0");
+  if (!capacity) return 0;
   std::string line = "CD_GETLANGUAGEFILE " + PluginField(plugin) + " capacity=" + std::to_string(*capacity);
   return WriteTextAnswer(plugin, line, options_.languageFile, *capacity);
 }
 
-LRESULT HostWindow::WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text,
+LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text,
                                     std::int32_t capacity) {
   if (!plugin.replyBlock) {
     transcript_.Problem(line + " -> 0: the plugin announced no reply block");
@@ -362,6 +364,15 @@ LRESULT HostWindow::WriteTextAnswer(Plugin& plugin, const std::string& line, con
   if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region)) {
     transcript_.Problem(line + " -> 0: cannot map the reply block " + Quote(*plugin.replyBlock));
     return 0;
+  }
+  TestHooks& hooks = state_.hooks;
+  ++hooks.textRequests;
+  if (!hooks.hostileCounts.empty()) {
+    std::size_t size = std::min<std::size_t>(zelmik::REPLY_BLOCK_SIZE, region.RegionSize);
+    std::memset(view.Get(), 'A', size);
+    std::int32_t count = hooks.hostileCounts[hooks.nextHostile++ % hooks.hostileCounts.size()];
+    transcript_.Request(line + " -> " + std::to_string(size) + " bytes of 'A', hostile count=" + std::to_string(count));
+    return count;
   }
   // The plugin's capacity is the limit, and never more than the block that really exists.
   std::size_t room = std::min<std::size_t>({static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
