@@ -5,23 +5,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "zelmik/Handles.h"
+
 namespace bench {
 namespace {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
+// A directory search, which ends with FindClose rather than CloseHandle.
 class FindHandle {
  public:
   explicit FindHandle(HANDLE h) : h_(h) {}
@@ -38,9 +27,10 @@ class FindHandle {
 
 // /proc files report a size of 0: read until the end.
 bool ReadWhole(const std::string& path, std::string& out) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return false;
+  zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+  if (!file) return false;
   out.clear();
   char buffer[4096];
   DWORD got = 0;
