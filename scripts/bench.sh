@@ -25,17 +25,19 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-# A persistent wineserver: without it each process start pays for a new one.
-# One that already serves this prefix is used and left running.
-. "$root/scripts/lib/wineserver.sh"
-wineserver_hold "$WINEPREFIX"
-trap wineserver_release EXIT
-# Wine's own services start now, not inside the first measurement.
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+"$root/scripts/wine-prefix.sh" "$build/wineprefix"
+# A Wine session of its own, as every test has: nothing the benchmark does
+# reaches the template that the tests copy, and a test run beside it cannot
+# meet its host. Its wineserver stays for the whole run (without one each
+# process start would pay for a new server), and Wine's own services start
+# now, not inside the first measurement.
+. "$root/scripts/lib/wine-session.sh"
+session=$(wine_session_new "$build/wineprefix") || { echo "bench: cannot copy $build/wineprefix" >&2; exit 1; }
+trap 'wine_session_end "$session"' EXIT
+export WINEPREFIX=$session
+wine_session_start "$session" || { echo "bench: no wineserver for $session" >&2; exit 1; }
 
 # The bench is a Windows program: hand it Windows paths (Z: is /).
 win() { local p=$1; echo "Z:${p//\//\\}"; }
