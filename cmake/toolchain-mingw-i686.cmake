@@ -1,13 +1,4 @@
-# 32-bit Windows with MinGW-w64: the host protocol carries window handles and
-# window procedures as 32-bit values. The -posix compilers have std::mutex and
-# std::thread, which GoogleTest and the threaded tests need.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# The host link's toolchain (32-bit Windows, MinGW-w64 -posix compilers), and
+# tests run under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/../hostlink/cmake/toolchain-mingw-i686.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

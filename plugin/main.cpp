@@ -7,7 +7,10 @@
 #include "frmResumora.h"
 #include "SessionNotifications.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+namespace {
+
+// The plugin's objects live from here until the form has been unloaded.
+int RunPlugin() {
   forms::MessageLoop loop;
   resumora::AppWindow app;
   resumora::WtsSessionNotifications sessions;
@@ -15,4 +18,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   app.OnCloseRequest = [&form] { form.RequestClose(forms::CloseReason::TaskManager); };
   form.FormLoad();
   return loop.Run();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const int exitCode = RunPlugin();
+  // Every object of the plugin is gone by now. Ending here leaves out the C++
+  // runtime's exit processing (its atexit list, the thread library's
+  // clean-up), which has nothing left to release for this program and took
+  // about a fifth of the time from the host's Shutdown to the process's end.
+  ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The benchmarks, from a fresh Debian 12 machine: installs what is missing,
 # builds as the test command does, prepares the build's private Wine prefix
-# with a persistent wineserver, and prints the tables: the baseline against
-# itself (the noise floor of every ratio), the host link alone (LinkProbe)
-# against the baseline, then the plugin against the baseline, for as many
-# rounds as asked. --decompose adds the steps between the baseline and the
-# host link: the baseline entered through the C runtime (BaselineCrt), and the
-# baseline that builds the dialog at start.
+# with a persistent wineserver, and prints, for as many rounds as asked, the
+# plugin and the host link alone (LinkProbe) against the bare baseline, all
+# measured in one interleaved run beside a second baseline whose ratios are
+# that round's noise floor. --decompose adds the steps between the baseline
+# and the host link: the baseline entered through the C runtime (BaselineCrt),
+# and the baseline that builds the dialog at start.
 # Usage: scripts/bench.sh [--rounds N] [--decompose] [zelmik_bench options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,42 +25,35 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-# A persistent wineserver: without it each process start pays for a new one.
-# One that already serves this prefix is used and left running.
-. "$root/scripts/lib/wineserver.sh"
-wineserver_hold "$WINEPREFIX"
-trap wineserver_release EXIT
-# Wine's own services start now, not inside the first measurement.
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+"$root/scripts/wine-prefix.sh" "$build/wineprefix"
+# A Wine session of its own, as every test has: nothing the benchmark does
+# reaches the template that the tests copy, and a test run beside it cannot
+# meet its host. Its wineserver stays for the whole run (without one each
+# process start would pay for a new server), and Wine's own services start
+# now, not inside the first measurement.
+. "$root/scripts/lib/wine-session.sh"
+session=$(wine_session_new "$build/wineprefix") || { echo "bench: cannot copy $build/wineprefix" >&2; exit 1; }
+trap 'wine_session_end "$session"' EXIT
+export WINEPREFIX=$session
+wine_session_start "$session" || { echo "bench: no wineserver for $session" >&2; exit 1; }
 
 # The bench is a Windows program: hand it Windows paths (Z: is /).
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 bin=$build/bin
 plugin=$bin/Resumora.exe
 echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
+# Everything that a round measures beside the plugin, with its own name.
+others=(--plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe --no-dialog)
+if [ -n "$decompose" ]; then
+  others+=(--plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt --no-dialog)
+  others+=(--plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" --no-dialog)
+fi
 status=0
 for round in $(seq 1 "$rounds"); do
   echo
-  echo "---- round $round of $rounds"
-  wine "$bin/zelmik_bench.exe" --self "$@" || status=1
-  echo
-  if [ -n "$decompose" ]; then
-    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt "$@" || status=1
-    echo
-    wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" "$@" || status=1
-    echo
-  fi
-  wine "$bin/zelmik_bench.exe" --plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe "$@" || status=1
-  echo
-  if [ -f "$plugin" ]; then
-    wine "$bin/zelmik_bench.exe" --plugin "$(win "$plugin")" "$@" || status=1
-  else
-    echo "no $plugin yet: the plugin is not built on this branch"
-    status=1
-  fi
+  echo "---- round $round of $rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  wine "$bin/zelmik_bench.exe" --plugin "$(win "$plugin")" "${others[@]}" "$@" || status=1
 done
 exit $status

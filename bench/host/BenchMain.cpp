@@ -1,21 +1,27 @@
-// zelmik_bench: plays the Zelmik host and times a plugin against the bare
-// baseline, both running at once, interleaved in small blocks whose order
-// alternates, so that the drift of Wine's timings falls on both alike.
+// zelmik_bench: plays the Zelmik host and times programs under test against
+// the bare baseline and against a second copy of the baseline (the twin, the
+// noise floor of every ratio), all running at once, interleaved in small
+// blocks whose order turns, so that the drift of Wine's timings falls on all
+// alike.
 //
-//   zelmik_bench [--plugin EXE] [--name NAME] [--plugin-args ARGS]
+//   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
 //                [--baseline EXE] [--task EXE] [--self]
 //                [--iterations N] [--block N] [--starts N] [--tasks N] [--idle-seconds N]
+//                [--dump-startups]
 //
-// --self runs the baseline against a second baseline instead of the plugin:
-// its ratios show how far from 1.00 noise alone takes them. --name is the
-// plugin name that the program under test registers (default "Resumora"),
-// --plugin-args what its command line carries.
-// Every program defaults to the bench's own folder.
+// Each --plugin adds a program under test; --name is the plugin name it
+// registers (default "Resumora"), --plugin-args what its command line
+// carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE. Without
+// --plugin the one program under test is Resumora.exe; --self leaves only the
+// twin. --dump-startups prints every start-up time, in order. Every program
+// defaults to the bench's own folder.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,13 +34,24 @@
 namespace bench {
 namespace {
 
+struct Tested {
+  explicit Tested(std::string path) : exe(std::move(path)) {}
+  std::string exe, name = "Resumora", args;
+  bool dialog = true;
+};
+
 struct Options {
-  std::string plugin, baseline, task;
-  std::string pluginName = "Resumora", pluginArgs;
+  std::vector<Tested> tested;
+  std::string baseline, task;
   bool self = false;
+  bool dumpStartups = false;
   int iterations = 5000;
   int block = 2;
-  int starts = 30;
+  // Under Wine on a shared machine start-ups fall into modes some tens of
+  // milliseconds apart, as the load comes and goes: the medians of two
+  // identical programs were up to 11 % apart at 100 starts each and up to
+  // 3.3 % at 200; 300 is meant to keep them within 3.
+  int starts = 300;
   int tasks = 20;
   int idleSeconds = 5;
 };
@@ -50,65 +67,123 @@ std::string OwnFolder() {
   return Folder(path);
 }
 
+std::vector<LinuxSample> SampleAll(const std::vector<Side*>& sides) {
+  std::vector<LinuxSample> samples;
+  for (const Side* side : sides) samples.push_back(side->linuxPid ? SampleLinuxProcess(side->linuxPid) : LinuxSample{});
+  return samples;
+}
+
 int Run(const Options& o) {
   BenchHost host(kUnlockDesktop);
-  Side a, b;
-  if (o.self) {
-    a.label = "Twin", a.exe = o.baseline, a.name = "Twin", a.args = "Twin";
-  } else {
-    a.label = o.pluginName, a.exe = o.plugin, a.name = o.pluginName, a.args = o.pluginArgs;
+  // Fixed in place: the sides refer to records of the host and own processes.
+  std::vector<std::unique_ptr<Side>> owned;
+  auto add = [&owned](std::string label, std::string exe, std::string name, std::string args, std::int32_t id) {
+    auto side = std::make_unique<Side>();
+    side->label = std::move(label), side->exe = std::move(exe), side->name = std::move(name);
+    side->args = std::move(args), side->id = id;
+    owned.push_back(std::move(side));
+    return owned.back().get();
+  };
+  Side* baseline = add("baseline", o.baseline, "Baseline", "Baseline", 6);
+  Side* twin = add("Twin", o.baseline, "Twin", "Twin", 7);
+  std::vector<Side*> tested;
+  std::vector<bool> dialog;
+  std::int32_t nextId = 5;
+  for (const Tested& t : o.tested) {
+    tested.push_back(add(t.name, t.exe, t.name, t.args, nextId));
+    dialog.push_back(t.dialog);
+    nextId = nextId == 5 ? 10 : nextId + 1;  // 6, 7 are the baselines', 9 the task's
   }
-  a.id = 5;
-  b.label = "baseline", b.exe = o.baseline, b.name = "Baseline", b.args = "Baseline", b.id = 6;
+  std::vector<Side*> all{baseline, twin};
+  all.insert(all.end(), tested.begin(), tested.end());
 
-  std::printf("== %s (%s) against baseline (%s)\n", a.label.c_str(), a.exe.c_str(), b.exe.c_str());
+  std::printf("== against baseline (%s), twin of the baseline beside:", o.baseline.c_str());
+  for (const Side* t : tested) std::printf(" %s (%s %s)", t->label.c_str(), t->exe.c_str(), t->args.c_str());
+  std::printf("\n");
   std::fflush(stdout);
-  MeasureStartups(host, a, b, o.starts);
+  MeasureStartups(host, all, o.starts);
+  if (o.dumpStartups)
+    for (const Side* side : all) {
+      std::printf("start-ups of %s, ms, in order:", side->label.c_str());
+      for (double ms : side->startupMs) std::printf(" %.1f", ms);
+      std::printf("\n");
+    }
 
-  // Both resident at once for the message timings and the idle figures.
-  std::string markerA = NextMarker(), markerB = NextMarker();
-  bool upA = Launch(host, a, markerA) >= 0 && Load(host, a);
-  bool upB = Launch(host, b, markerB) >= 0 && Load(host, b);
+  // All resident at once for the message timings and the idle figures.
+  bool up = true;
+  std::vector<std::string> markers;
+  for (Side* side : all) {
+    markers.push_back(NextMarker());
+    up = Launch(host, *side, markers.back()) >= 0 && Load(host, *side) && up;
+  }
   bool linux = LinuxProcReadable();
-  if (linux) {
-    FindLinuxPid(a, markerA);
-    FindLinuxPid(b, markerB);
-  }
-  Results results{a, b};
-  results.idleSeconds = o.idleSeconds;
-  results.linuxReadable = linux;
-  if (upA && upB) {
-    MeasureMessages(host, a, b, o.iterations, o.block);
-    results.taskMs = MeasureTask(host, o.task, o.tasks, results.taskFault);
-    PumpFor(1000);  // let both settle after the traffic
-    host.TakeRequestCount();
-    if (a.linuxPid) results.idleA.before = SampleLinuxProcess(a.linuxPid);
-    if (b.linuxPid) results.idleB.before = SampleLinuxProcess(b.linuxPid);
-    PumpFor(static_cast<DWORD>(o.idleSeconds) * 1000);
-    if (a.linuxPid) results.idleA.after = SampleLinuxProcess(a.linuxPid);
-    if (b.linuxPid) results.idleB.after = SampleLinuxProcess(b.linuxPid);
-    results.idleRequests = host.TakeRequestCount();
-  }
-  Shutdown(host, a);
-  Shutdown(host, b);
+  if (linux)
+    for (std::size_t i = 0; i < all.size(); ++i) FindLinuxPid(*all[i], markers[i]);
 
-  return PrintReport(results) ? 0 : 1;
+  std::vector<Results> results;
+  for (Side* t : tested) {
+    results.emplace_back(*t, *baseline, *twin);
+    results.back().idleSeconds = o.idleSeconds;
+    results.back().linuxReadable = linux;
+  }
+  if (up) {
+    MeasureMessages(host, all, o.iterations, o.block);
+    if (!tested.empty()) results[0].taskMs = MeasureTask(host, o.task, o.tasks, results[0].taskFault);
+    PumpFor(1000);  // let all settle after the traffic
+    host.TakeRequestCount();
+    std::vector<LinuxSample> before = SampleAll(all);
+    PumpFor(static_cast<DWORD>(o.idleSeconds) * 1000);
+    std::vector<LinuxSample> after = SampleAll(all);
+    int idleRequests = host.TakeRequestCount();
+    for (std::size_t i = 0; i < tested.size(); ++i) {
+      Results& r = results[i];
+      r.idleB = {before[0], after[0]};
+      r.idleTwin = {before[1], after[1]};
+      r.idleA = {before[2 + i], after[2 + i]};
+      r.idleRequests = idleRequests;
+    }
+    // Last, since it can only add: the dialog opened and closed once.
+    for (std::size_t i = 0; i < tested.size(); ++i) {
+      if (!dialog[i] || !OpenAndCloseDialog(host, *tested[i])) continue;
+      PumpFor(1000);
+      results[i].dialogOpened = true;
+      if (tested[i]->linuxPid) results[i].afterDialog = SampleLinuxProcess(tested[i]->linuxPid);
+    }
+  }
+  for (Side* side : all) Shutdown(host, *side);
+
+  bool valid = true;
+  if (tested.empty()) {
+    Results self(*twin, *baseline, *twin);
+    valid = PrintReport(self);
+  }
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    std::printf("%s-- %s against baseline\n", i ? "\n" : "", tested[i]->label.c_str());
+    valid = PrintReport(results[i]) && valid;
+  }
+  return valid ? 0 : 1;
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
   std::string here = OwnFolder();
-  o.plugin = here + "Resumora.exe";
   o.baseline = here + "Baseline.exe";
   o.task = here + "UnlockTask.exe";
+  // The program under test that --name and the like apply to.
+  auto last = [&]() -> Tested& {
+    if (o.tested.empty()) o.tested.emplace_back(here + "Resumora.exe");
+    return o.tested.back();
+  };
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-    if (arg == "--plugin") o.plugin = value();
+    if (arg == "--plugin") o.tested.emplace_back(value());
+    else if (arg == "--name") last().name = value();
+    else if (arg == "--plugin-args") last().args = value();
+    else if (arg == "--no-dialog") last().dialog = false;
     else if (arg == "--baseline") o.baseline = value();
     else if (arg == "--task") o.task = value();
-    else if (arg == "--name") o.pluginName = value();
-    else if (arg == "--plugin-args") o.pluginArgs = value();
     else if (arg == "--self") o.self = true;
+    else if (arg == "--dump-startups") o.dumpStartups = true;
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
     else if (arg == "--starts") o.starts = std::atoi(value());
@@ -119,6 +194,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       return false;
     }
   }
+  if (o.self) o.tested.clear();
+  else last();
   o.block = std::max(1, o.block);
   return true;
 }

@@ -1,6 +1,5 @@
 #include "ChildProcess.h"
 
-
 namespace bench {
 
 ChildProcess::~ChildProcess() { Close(); }
@@ -10,22 +9,23 @@ bool ChildProcess::Start(const std::string& exe, const std::string& args) {
   std::string commandLine = "\"" + exe + "\"" + (args.empty() ? "" : " " + args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  return CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info_) != 0;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  process_ = zelmik::UniqueHandle(info.hProcess);
+  thread_ = zelmik::UniqueHandle(info.hThread);
+  return true;
 }
 
-bool ChildProcess::Running() const {
-  return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 void ChildProcess::Close() {
   if (Running()) {
-    TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 5000);
   }
-  if (info_.hThread) CloseHandle(info_.hThread);
-  if (info_.hProcess) CloseHandle(info_.hProcess);
-  info_ = {};
+  thread_.Reset();
+  process_.Reset();
 }
 
 }  // namespace bench

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "zelmik/Handles.h"
+
 namespace bench {
 
 class ChildProcess {
@@ -18,12 +20,13 @@ class ChildProcess {
 
   // CreateProcessA with the command line "exe" args; false when it fails.
   bool Start(const std::string& exe, const std::string& args);
-  HANDLE Handle() const { return info_.hProcess; }
+  HANDLE Handle() const { return process_.Get(); }
   bool Running() const;
   void Close();
 
  private:
-  PROCESS_INFORMATION info_{};
+  zelmik::UniqueHandle process_;
+  zelmik::UniqueHandle thread_;
 };
 
 }  // namespace bench

@@ -5,42 +5,24 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "zelmik/Handles.h"
+
 namespace bench {
 namespace {
 
-class FileHandle {
+// A directory search: it fails with INVALID_HANDLE_VALUE and ends with
+// FindClose rather than CloseHandle.
+class FindHandle : public zelmik::UniqueObject<HANDLE, &FindClose> {
  public:
-  explicit FileHandle(HANDLE h) : h_(h) {}
-  ~FileHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE h) : h_(h) {}
-  ~FindHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
+  explicit FindHandle(HANDLE h) : UniqueObject(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
 };
 
 // /proc files report a size of 0: read until the end.
 bool ReadWhole(const std::string& path, std::string& out) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return false;
+  zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+  if (!file) return false;
   out.clear();
   char buffer[4096];
   DWORD got = 0;
@@ -68,7 +50,7 @@ std::vector<int> LinuxPidsWithMarker(const std::string& marker) {
   std::vector<int> pids;
   WIN32_FIND_DATAA entry;
   FindHandle find(FindFirstFileA("Z:\\proc\\*", &entry));
-  if (find.Get() == INVALID_HANDLE_VALUE) return pids;
+  if (!find) return pids;
   do {
     char* end = nullptr;
     long pid = std::strtol(entry.cFileName, &end, 10);
@@ -97,7 +79,7 @@ LinuxSample SampleLinuxProcess(int pid) {
   // The status of a process counts only its first thread's switches.
   WIN32_FIND_DATAA entry;
   FindHandle find(FindFirstFileA(ProcPath(pid, "task\\*").c_str(), &entry));
-  if (find.Get() == INVALID_HANDLE_VALUE) return sample;
+  if (!find) return sample;
   do {
     char* end = nullptr;
     long tid = std::strtol(entry.cFileName, &end, 10);

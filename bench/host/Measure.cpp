@@ -1,5 +1,6 @@
 #include "Measure.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Clock.h"
@@ -13,6 +14,7 @@ constexpr WPARAM kSessionUnlock = 8;
 constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kSendTimeoutMs = 10000;
+constexpr DWORD kSettleMs = 20;
 // The task is not registered: it borrows this number for its request.
 constexpr std::int32_t kTaskPluginNumber = 9;
 
@@ -97,37 +99,100 @@ bool Load(BenchHost& host, Side& side) {
   return true;
 }
 
-void Shutdown(BenchHost& host, Side& side) {
-  if (!side.record || !side.process.Running()) return;
-  if (!host.Notify(*side.record, zelmik::NTF_SHUTDOWN)) Fault(side, "NTF_SHUTDOWN not answered");
+double Shutdown(BenchHost& host, Side& side) {
+  if (!side.record || !side.process.Running()) return -1;
   HANDLE process = side.process.Handle();
-  if (!PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process))
+  double ms = -1;
+  std::int64_t sentAt = Now();
+  if (!host.Notify(*side.record, zelmik::NTF_SHUTDOWN)) {
+    Fault(side, "NTF_SHUTDOWN not answered");
+  } else if (side.record->disconnected) {
+    // The host must have its answer before the plugin leaves.
+    Fault(side, "MSG_DISCONNECT came before the answer to NTF_SHUTDOWN");
+  }
+  if (PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process))
+    ms = TicksToMicroseconds(Now() - sentAt) / 1000.0;
+  else
     Fault(side, "did not exit after NTF_SHUTDOWN");
-  if (!side.record->disconnected) Fault(side, "exited without MSG_DISCONNECT");
+  if (!side.record->disconnected) {
+    Fault(side, "exited without MSG_DISCONNECT");
+    ms = -1;
+  }
   side.process.Close();
+  return ms;
 }
 
-void MeasureStartups(BenchHost& host, Side& a, Side& b, int pairs) {
+bool OpenAndCloseDialog(BenchHost& host, Side& side) {
+  HWND form = side.form;
+  if (!form || !host.Notify(*side.record, zelmik::NTF_CONFIGURE)) {
+    Fault(side, "NTF_CONFIGURE not answered");
+    return false;
+  }
+  if (!PumpUntil([form] { return IsWindowVisible(form) != FALSE; }, kSendTimeoutMs, side.process.Handle())) {
+    Fault(side, "NTF_CONFIGURE did not show the form");
+    return false;
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(form, WM_CLOSE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
+  if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) ||
+      !IsWindow(form)) {
+    Fault(side, "WM_CLOSE did not hide the form");
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The sides in the order of round `k`: turned by one each round, so that
+// each takes every place equally often.
+std::vector<Side*> Turned(const std::vector<Side*>& sides, int k) {
+  std::vector<Side*> order(sides);
+  if (!order.empty()) std::rotate(order.begin(), order.begin() + k % static_cast<int>(order.size()), order.end());
+  return order;
+}
+
+bool AllValid(const std::vector<Side*>& sides) {
+  return std::all_of(sides.begin(), sides.end(), [](const Side* s) { return s->faults.empty(); });
+}
+
+// The sides in a shuffled order, the same in every run: a start pays for
+// what the one before it left to clean up, and a fixed order would put that
+// on some sides more than on others.
+std::vector<Side*> Shuffled(const std::vector<Side*>& sides, std::uint32_t& seed) {
+  std::vector<Side*> order(sides);
+  for (std::size_t i = order.size(); i > 1; --i) {
+    seed = seed * 1664525u + 1013904223u;
+    std::swap(order[i - 1], order[(seed >> 8) % i]);
+  }
+  return order;
+}
+
+}  // namespace
+
+void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int rounds) {
+  std::uint32_t seed = 12345;
   // A program that fails once fails every time: stop rather than wait out
   // every time limit.
-  for (int i = 0; i < pairs && a.faults.empty() && b.faults.empty(); ++i) {
-    Side* order[2] = {&a, &b};
-    if (i % 2) std::swap(order[0], order[1]);
-    for (Side* side : order) {
+  for (int i = 0; i < rounds && AllValid(sides); ++i) {
+    for (Side* side : Shuffled(sides, seed)) {
+      // The wineserver and the kernel finish with the last process first.
+      PumpFor(kSettleMs);
       double ms = Launch(host, *side, NextMarker());
-      if (ms >= 0 && Load(host, *side)) side->startupMs.push_back(ms);
-      Shutdown(host, *side);
+      bool loaded = ms >= 0 && Load(host, *side);
+      if (loaded) side->startupMs.push_back(ms);
+      double down = Shutdown(host, *side);
+      if (loaded && down >= 0) side->shutdownMs.push_back(down);
     }
   }
 }
 
-void MeasureMessages(BenchHost& host, Side& a, Side& b, int iterations, int block) {
+void MeasureMessages(BenchHost& host, const std::vector<Side*>& sides, int iterations, int block) {
   int blocks = (iterations + block - 1) / block;
   constexpr int kWarmUpBlocks = 2;
-  for (int k = 0; k < blocks + kWarmUpBlocks && a.faults.empty() && b.faults.empty(); ++k) {
+  for (int k = 0; k < blocks + kWarmUpBlocks && AllValid(sides); ++k) {
     bool keep = k >= kWarmUpBlocks;
-    Side* order[2] = {&a, &b};
-    if (k % 2) std::swap(order[0], order[1]);
+    std::vector<Side*> order = Turned(sides, k);
     for (Side* side : order)
       for (int i = 0; i < block; ++i) MeasureUnlock(*side, keep);
     for (Side* side : order)

@@ -23,14 +23,20 @@ std::string NextMarker();
 double Launch(BenchHost& host, Side& side, const std::string& marker);
 // Sends NTF_LOAD and checks what the plugin registered in it; finds the form.
 bool Load(BenchHost& host, Side& side);
-// Sends NTF_SHUTDOWN and waits for MSG_DISCONNECT and the process's end.
-void Shutdown(BenchHost& host, Side& side);
+// Sends NTF_SHUTDOWN and waits for MSG_DISCONNECT and the process's end;
+// returns the milliseconds from the send until the process had ended, or a
+// negative value.
+double Shutdown(BenchHost& host, Side& side);
+// Sends NTF_CONFIGURE, waits for the form to be shown, and closes it as the
+// user would (WM_CLOSE, which hides it); false when it did not go so.
+bool OpenAndCloseDialog(BenchHost& host, Side& side);
 
-// `pairs` starts of each, alternating which goes first.
-void MeasureStartups(BenchHost& host, Side& a, Side& b, int pairs);
-// Unlocks and notifications to both resident programs, in blocks of `block`
-// whose order alternates, after two warm-up blocks.
-void MeasureMessages(BenchHost& host, Side& a, Side& b, int iterations, int block);
+// `rounds` starts (each followed by its shutdown) of every side, one after
+// the other, in an order shuffled each round.
+void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int rounds);
+// Unlocks and notifications to all resident programs, in blocks of `block`
+// whose order turns by one side each time, after two warm-up blocks.
+void MeasureMessages(BenchHost& host, const std::vector<Side*>& sides, int iterations, int block);
 // Starts of the scheduled-task program until its request arrives, in ms.
 std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int runs, std::string& fault);
 

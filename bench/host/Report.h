@@ -1,4 +1,6 @@
-// The table of one comparison, with a verdict per row.
+// The table of one program under test against the baseline, with the noise
+// floor of the same run (a second baseline against the first) beside every
+// ratio and a verdict per row.
 #pragma once
 
 #include <string>
@@ -10,15 +12,18 @@
 namespace bench {
 
 struct Results {
-  Results(const Side& tested, const Side& baseline) : a(tested), b(baseline) {}
-  const Side& a;  // the program under test
-  const Side& b;  // the baseline
+  Results(const Side& tested, const Side& baseline, const Side& twin) : a(tested), b(baseline), twin(twin) {}
+  const Side& a;     // the program under test
+  const Side& b;     // the baseline
+  const Side& twin;  // a second baseline: how far noise alone moves a ratio
   std::vector<double> taskMs;
   std::string taskFault;
-  Idle idleA, idleB;
+  Idle idleA, idleB, idleTwin;
   int idleSeconds = 0;
-  int idleRequests = 0;  // requests that reached the host while both were idle
+  int idleRequests = 0;  // requests that reached the host while all were idle
   bool linuxReadable = false;
+  bool dialogOpened = false;     // the program under test showed and hid its dialog
+  LinuxSample afterDialog;       // its sample after that
 };
 
 // Prints the table; false when a program broke the protocol (its rows then

@@ -1,4 +1,4 @@
-// One of the two programs under test, and everything measured on it.
+// One of the programs under test, and everything measured on it.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +23,7 @@ struct Side {
   PluginRecord* record = nullptr;
   HWND form = nullptr;
   int linuxPid = 0;
-  std::vector<double> startupMs, unlockArrivalUs, unlockRoundTripUs, notifyUs;
+  std::vector<double> startupMs, shutdownMs, unlockArrivalUs, unlockRoundTripUs, notifyUs;
   std::vector<std::string> faults;
 };
 

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "zelmik/Handles.h"
 #include "zelmik/Zelmik.h"
 #include "zelmik/ZelmikEvents.h"
 
@@ -115,23 +116,19 @@ void RunGetMessageLoop() {
 void RunWaitLoop() {
   DWORD hostProcessId = 0;
   GetWindowThreadProcessId(FindWindowA("ThunderRT6FormDC", "Zelmik - Main Menu"), &hostProcessId);
-  HANDLE host = OpenProcess(SYNCHRONIZE, FALSE, hostProcessId);
+  zelmik::UniqueHandle host(OpenProcess(SYNCHRONIZE, FALSE, hostProcessId));
+  HANDLE handles[1] = {host.Get()};
+  const DWORD count = host ? 1 : 0;
   for (;;) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        if (host) CloseHandle(host);
-        return;
-      }
+      if (msg.message == WM_QUIT) return;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    DWORD woke = MsgWaitForMultipleObjectsEx(host ? 1 : 0, host ? &host : nullptr, INFINITE, QS_ALLINPUT,
-                                             MWMO_INPUTAVAILABLE);
-    if (host && woke == WAIT_OBJECT_0) {
-      CloseHandle(host);
+    if (MsgWaitForMultipleObjectsEx(count, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 &&
+        count)
       return;
-    }
   }
 }
 

@@ -16,19 +16,7 @@ Font::Font(const FontSpec& spec, int dpi) {
   lf.lfQuality = DEFAULT_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   std::strncpy(lf.lfFaceName, spec.faceName, LF_FACESIZE - 1);
-  font_ = CreateFontIndirectA(&lf);
-}
-
-Font::~Font() {
-  if (font_) DeleteObject(font_);
-}
-
-Font& Font::operator=(Font&& other) noexcept {
-  if (this != &other) {
-    if (font_) DeleteObject(font_);
-    font_ = std::exchange(other.font_, nullptr);
-  }
-  return *this;
+  font_ = decltype(font_)(CreateFontIndirectA(&lf));
 }
 
 }  // namespace forms

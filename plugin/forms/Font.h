@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "zelmik/Handles.h"
 
 namespace forms {
 
@@ -22,16 +22,12 @@ class Font {
   Font() = default;
   // The font's height is `pointSize` points at `dpi` dots per inch.
   Font(const FontSpec& spec, int dpi);
-  ~Font();
-  Font(Font&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
-  Font& operator=(Font&& other) noexcept;
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
 
-  HFONT Handle() const { return font_; }
+  HFONT Handle() const { return font_.Get(); }
 
  private:
-  HFONT font_ = nullptr;
+  static void Delete(HFONT font) { DeleteObject(font); }
+  zelmik::UniqueObject<HFONT, &Font::Delete> font_;
 };
 
 }  // namespace forms

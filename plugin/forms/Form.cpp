@@ -40,18 +40,6 @@ bool IsPushButton(HWND control) {
 IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
     : icon_(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_ICON, width, height, 0))) {}
 
-IconImage::~IconImage() {
-  if (icon_) DestroyIcon(icon_);
-}
-
-IconImage& IconImage::operator=(IconImage&& other) noexcept {
-  if (this != &other) {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = std::exchange(other.icon_, nullptr);
-  }
-  return *this;
-}
-
 Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
            int clientHeightTwips)
     : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips}, dpi_(ScreenDpi()) {

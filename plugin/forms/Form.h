@@ -48,16 +48,11 @@ class IconImage {
  public:
   IconImage() = default;
   IconImage(HMODULE module, int resourceId, int width, int height);
-  ~IconImage();
-  IconImage(IconImage&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  IconImage& operator=(IconImage&& other) noexcept;
-  IconImage(const IconImage&) = delete;
-  IconImage& operator=(const IconImage&) = delete;
 
-  HICON Handle() const { return icon_; }
+  HICON Handle() const { return icon_.Get(); }
 
  private:
-  HICON icon_ = nullptr;
+  zelmik::UniqueObject<HICON, &DestroyIcon> icon_;
 };
 
 class Form : public Window {

@@ -67,7 +67,8 @@ void Window::RegisterWindowClass(const char* className) {
   wc.lpfnWndProc = &Window::StaticWndProc;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  // No class icon: loading the system's default one took about 7 ms of every
+  // start under Wine, for windows that stay hidden; a shown form sets its own.
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = className;
   RegisterClassExA(&wc);

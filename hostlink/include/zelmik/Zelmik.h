@@ -12,8 +12,9 @@
 //     bool Start() { return host_->Connect(L"MyPlugin"); }
 //     void Load() override {
 //       host_->RegisterIntegerOption(1, L"Desktop");
-//       host_->LoadSettings();       // values arrive as IntegerOptionValue
-//     }
+//       if (host_) host_->LoadSettings();  // values arrive as IntegerOptionValue
+//     }                                    // (host_ is null if a Shutdown came
+//                                          //  in while the host registered it)
 //     void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override { ... }
 //     void Shutdown() override { host_.reset(); PostQuitMessage(0); }
 //   };
