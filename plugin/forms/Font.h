@@ -10,7 +10,7 @@ namespace forms {
 
 // What a font is, whatever the DPI: a form keeps this and makes the font
 // again for each DPI it is shown at.
-struct FontSpec {
+struct FontDescription {
   const char* faceName;
   double pointSize;
   int weight;
@@ -21,7 +21,7 @@ class Font {
  public:
   Font() = default;
   // The font's height is `pointSize` points at `dpi` dots per inch.
-  Font(const FontSpec& spec, int dpi);
+  Font(const FontDescription& font, int dpi);
 
   HFONT Handle() const { return font_.Get(); }
 

@@ -85,15 +85,15 @@ void Form::SizeToClientArea(const POINT* position) {
   }
 }
 
-void Form::SetFont(const FontSpec& spec) {
-  fontSpec_ = spec;
+void Form::SetFont(const FontDescription& font) {
+  fontDescription_ = font;
   ApplyFont(false);
 }
 
 // The children get the new font before the old one is deleted.
 void Form::ApplyFont(bool redraw) {
-  if (!fontSpec_) return;
-  Font font(*fontSpec_, dpi_);
+  if (!fontDescription_) return;
+  Font font(*fontDescription_, dpi_);
   for (const PlacedControl& c : controls_) {
     if (IsWindow(c.hWnd)) SendMessageA(c.hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), redraw);
   }
