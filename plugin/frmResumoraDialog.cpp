@@ -14,7 +14,7 @@ constexpr forms::TwipsRect kLabelRect{90, 120, 4230, 315};
 constexpr forms::TwipsRect kListRect{75, 375, 4140, 315};
 constexpr forms::TwipsRect kOKRect{2760, 825, 1455, 360};
 constexpr int kListVisibleEntries = 8;
-constexpr forms::FontSpec kFont{"Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET};
+constexpr forms::FontDescription kFont{"Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET};
 
 }  // namespace
 

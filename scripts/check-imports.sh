@@ -11,8 +11,11 @@ set -uo pipefail
 allowed='^(kernel32|user32|gdi32|msvcrt|advapi32|wtsapi32|shell32|comctl32|ole32|oleaut32|ntdll|psapi|ws2_32|imm32|uxtheme|version|winmm|comdlg32)\.dll$'
 
 # What Windows 7 lacks: DLL, function ("*": the whole DLL), the first
-# Windows that has it (10-1607: Windows 10 version 1607). Most are the DPI functions the forms layer looks up
-# at run time.
+# Windows that has it (10-1607: Windows 10 version 1607). Most are the DPI
+# functions the forms layer looks up at run time; the rest are the ones of
+# Windows 8 and later that a change could plausibly call. AddDllDirectory,
+# SetDefaultDllDirectories and RemoveDllDirectory reach Windows 7 only with
+# update KB2533623, which a user cannot be assumed to have.
 newer_than_windows7='
 shcore.dll     *                                 8.1
 user32.dll     GetDpiForWindow                   10-1607
@@ -45,6 +48,37 @@ user32.dll     EnableMouseInPointer              8
 user32.dll     IsImmersiveProcess                8
 user32.dll     GetCurrentInputMessageSource      8
 user32.dll     SetDisplayAutoRotationPreferences 8
+user32.dll     GetDisplayAutoRotationPreferences 8
+user32.dll     GetAutoRotationState              8
+user32.dll     GetPointerFrameInfo               8
+user32.dll     GetPointerFrameInfoHistory        8
+user32.dll     GetPointerInfoHistory             8
+user32.dll     GetPointerPenInfo                 8
+user32.dll     GetPointerTouchInfo               8
+user32.dll     GetPointerFramePenInfo            8
+user32.dll     GetPointerFrameTouchInfo          8
+user32.dll     GetPointerDevice                  8
+user32.dll     GetPointerDevices                 8
+user32.dll     GetPointerDeviceRects             8
+user32.dll     GetPointerCursorId                8
+user32.dll     GetPointerInputTransform          8
+user32.dll     SkipPointerFrameMessages          8
+user32.dll     IsMouseInPointerEnabled           8
+user32.dll     RegisterPointerInputTarget        8
+user32.dll     UnregisterPointerInputTarget      8
+user32.dll     InitializeTouchInjection          8
+user32.dll     InjectTouchInput                  8
+user32.dll     RegisterTouchHitTestingWindow     8
+user32.dll     GetWindowFeedbackSetting          8
+user32.dll     SetWindowFeedbackSetting          8
+user32.dll     GetUnpredictedMessagePos          8
+user32.dll     SetCoalescableTimer               8
+user32.dll     RegisterSuspendResumeNotification 8
+user32.dll     UnregisterSuspendResumeNotification 8
+user32.dll     GetDpiAwarenessContextForProcess  10-1803
+user32.dll     CreateSyntheticPointerDevice      10-1809
+user32.dll     InjectSyntheticPointerInput       10-1809
+user32.dll     DestroySyntheticPointerDevice     10-1809
 kernel32.dll   GetSystemTimePreciseAsFileTime    8
 kernel32.dll   CreateFile2                       8
 kernel32.dll   CopyFile2                         8
@@ -66,6 +100,37 @@ kernel32.dll   GetThreadDescription              10-1607
 kernel32.dll   GetCurrentPackageId               8
 kernel32.dll   GetCurrentPackageFullName         8
 kernel32.dll   GetPackageFullName                8
+kernel32.dll   GetPackageFamilyName              8
+kernel32.dll   GetPackagePath                    8
+kernel32.dll   GetCurrentPackagePath             8
+kernel32.dll   GetCurrentPackageInfo             8
+kernel32.dll   GetCurrentPackageFamilyName       8
+kernel32.dll   GetApplicationUserModelId         8
+kernel32.dll   GetCurrentApplicationUserModelId  8
+kernel32.dll   AddDllDirectory                   8
+kernel32.dll   SetDefaultDllDirectories          8
+kernel32.dll   RemoveDllDirectory                8
+kernel32.dll   GetProcessMitigationPolicy        8
+kernel32.dll   SetProcessMitigationPolicy        8
+kernel32.dll   SetThreadpoolTimerEx              8
+kernel32.dll   SetThreadpoolWaitEx               8
+kernel32.dll   GetMemoryErrorHandlingCapabilities 8
+kernel32.dll   RegisterBadMemoryNotification     8
+kernel32.dll   UnregisterBadMemoryNotification   8
+kernel32.dll   GetAppContainerNamedObjectPath    8
+kernel32.dll   DiscardVirtualMemory              8.1
+kernel32.dll   OfferVirtualMemory                8.1
+kernel32.dll   ReclaimVirtualMemory              8.1
+kernel32.dll   GetSystemCpuSetInformation        10
+kernel32.dll   GetProcessDefaultCpuSets          10
+kernel32.dll   SetProcessDefaultCpuSets          10
+kernel32.dll   GetThreadSelectedCpuSets          10
+kernel32.dll   SetThreadSelectedCpuSets          10
+kernel32.dll   IsWow64Process2                   10
+gdi32.dll      D3DKMTOpenAdapterFromLuid         8
+gdi32.dll      D3DKMTEnumAdapters                8
+gdi32.dll      D3DKMTEnumAdapters2               10
+gdi32.dll      D3DKMTQueryVideoMemoryInfo        10
 '
 
 [ $# -gt 0 ] || { echo "usage: $0 EXE..." >&2; exit 2; }

@@ -14,8 +14,8 @@ build=${BUILD_DIR:-$root/build}
 for exe in Resumora.exe resumora_tinyhost.exe; do
   [ -f "$build/bin/$exe" ] || { echo "screenshot: $build/bin/$exe is missing; build first" >&2; exit 2; }
 done
-command -v Xvfb >/dev/null && command -v import >/dev/null && command -v convert >/dev/null ||
-  { echo "screenshot: needs Xvfb and imagemagick's import and convert" >&2; exit 2; }
+command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null && command -v import >/dev/null && command -v convert >/dev/null ||
+  { echo "screenshot: needs Xvfb, xdpyinfo (x11-utils) and imagemagick's import and convert" >&2; exit 2; }
 
 # Prefixes of their own, one per DPI: the test prefix uses the null driver.
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
@@ -41,7 +41,8 @@ for dpi in 96 144; do prepare $dpi; done
 n=$((90 + RANDOM % 400))
 while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 display=:$n
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_log=$build/screenshot-xvfb.log
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$xvfb_log" 2>&1 &
 xvfb=$!
 cleanup() {
   for dpi in 96 144; do WINEPREFIX=$build/shotprefix-dpi$dpi wineserver -k 2>/dev/null || true; done
@@ -49,7 +50,15 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# Until the server answers; stop if it has ended (its display taken, say).
+xvfb_up=
+for _ in $(seq 300); do  # a guard, not a measure
+  kill -0 "$xvfb" 2>/dev/null ||
+    { echo "screenshot: Xvfb ended without serving $display; its output is in $xvfb_log" >&2; exit 1; }
+  xdpyinfo >/dev/null 2>&1 && { xvfb_up=1; break; }
+  sleep 0.1
+done
+[ -n "$xvfb_up" ] || { echo "screenshot: Xvfb does not answer on $display; its output is in $xvfb_log" >&2; exit 1; }
 
 # shot OUTPUT DPI [HOST OPTIONS...]: one run of host and plugin, one picture,
 # cropped to the rectangle the host reports (the dialog, and its open list).

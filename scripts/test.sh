@@ -5,13 +5,15 @@
 # at once; then a short fuzz run of the wire format.
 # Usage: scripts/test.sh [CTEST OPTIONS...]
 #   -R REGEX (or any other choice of tests): only those, and no fuzz run
-#   -j N: N tests at once instead of two per core
+#   -j N: N tests at once instead of two per CPU (CTEST_PARALLEL_LEVEL, when
+#   set, also chooses; see scripts/lib/parallel.sh)
 # BUILD_DIR: the build folder (build/ of the work tree by default).
 # RESUMORA_NO_INSTALL=1: install nothing; say what is missing and stop.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 . "$root/scripts/lib/wine-session.sh"
+. "$root/scripts/lib/parallel.sh"
 
 # Only -j leaves the choice of tests whole; anything else is a subset.
 subset=
@@ -33,10 +35,9 @@ cmake --build "$build" -j"$(nproc)"
 "$root/scripts/wine-prefix.sh" "$build/wineprefix"
 wine_session_sweep "$build/wineprefix"
 cd "$build"
-# Twice as many tests as cores: a test spends much of its time waiting on
-# its Wine processes (on 2 cores the suite takes 28 s instead of 45 s, on 16
-# the same). A -j among the arguments comes later and wins.
-ctest --output-on-failure --timeout 600 -j"$(($(nproc) * 2))" "$@"
+# A -j among the arguments comes later and wins.
+jobs=$(ctest_jobs)
+ctest --output-on-failure --timeout 600 ${jobs:+"$jobs"} "$@"
 
 # The wire format, built natively and fuzzed for a short, fixed-seed run.
 if [ -x "$root/fuzz/run.sh" ] && [ -z "$subset" ]; then

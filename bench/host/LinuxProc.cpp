@@ -10,19 +10,11 @@
 namespace bench {
 namespace {
 
-// A directory search, which ends with FindClose rather than CloseHandle.
-class FindHandle {
+// A directory search: it fails with INVALID_HANDLE_VALUE and ends with
+// FindClose rather than CloseHandle.
+class FindHandle : public zelmik::UniqueObject<HANDLE, &FindClose> {
  public:
-  explicit FindHandle(HANDLE h) : h_(h) {}
-  ~FindHandle() {
-    if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
+  explicit FindHandle(HANDLE h) : UniqueObject(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
 };
 
 // /proc files report a size of 0: read until the end.
@@ -58,7 +50,7 @@ std::vector<int> LinuxPidsWithMarker(const std::string& marker) {
   std::vector<int> pids;
   WIN32_FIND_DATAA entry;
   FindHandle find(FindFirstFileA("Z:\\proc\\*", &entry));
-  if (find.Get() == INVALID_HANDLE_VALUE) return pids;
+  if (!find) return pids;
   do {
     char* end = nullptr;
     long pid = std::strtol(entry.cFileName, &end, 10);
@@ -87,7 +79,7 @@ LinuxSample SampleLinuxProcess(int pid) {
   // The status of a process counts only its first thread's switches.
   WIN32_FIND_DATAA entry;
   FindHandle find(FindFirstFileA(ProcPath(pid, "task\\*").c_str(), &entry));
-  if (find.Get() == INVALID_HANDLE_VALUE) return sample;
+  if (!find) return sample;
   do {
     char* end = nullptr;
     long tid = std::strtol(entry.cFileName, &end, 10);

@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "zelmik/Handles.h"
 
 namespace forms {
 
 // What a font is, whatever the DPI: a form keeps this and makes the font
 // again for each DPI it is shown at.
-struct FontSpec {
+struct FontDescription {
   const char* faceName;
   double pointSize;
   int weight;
@@ -21,17 +21,13 @@ class Font {
  public:
   Font() = default;
   // The font's height is `pointSize` points at `dpi` dots per inch.
-  Font(const FontSpec& spec, int dpi);
-  ~Font();
-  Font(Font&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
-  Font& operator=(Font&& other) noexcept;
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
+  Font(const FontDescription& font, int dpi);
 
-  HFONT Handle() const { return font_; }
+  HFONT Handle() const { return font_.Get(); }
 
  private:
-  HFONT font_ = nullptr;
+  static void Delete(HFONT font) { DeleteObject(font); }
+  zelmik::UniqueObject<HFONT, &Font::Delete> font_;
 };
 
 }  // namespace forms

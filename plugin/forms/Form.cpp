@@ -40,18 +40,6 @@ bool IsPushButton(HWND control) {
 IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
     : icon_(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_ICON, width, height, 0))) {}
 
-IconImage::~IconImage() {
-  if (icon_) DestroyIcon(icon_);
-}
-
-IconImage& IconImage::operator=(IconImage&& other) noexcept {
-  if (this != &other) {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = std::exchange(other.icon_, nullptr);
-  }
-  return *this;
-}
-
 Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
            int clientHeightTwips)
     : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips}, dpi_(ScreenDpi()) {
@@ -97,15 +85,15 @@ void Form::SizeToClientArea(const POINT* position) {
   }
 }
 
-void Form::SetFont(const FontSpec& spec) {
-  fontSpec_ = spec;
+void Form::SetFont(const FontDescription& font) {
+  fontDescription_ = font;
   ApplyFont(false);
 }
 
 // The children get the new font before the old one is deleted.
 void Form::ApplyFont(bool redraw) {
-  if (!fontSpec_) return;
-  Font font(*fontSpec_, dpi_);
+  if (!fontDescription_) return;
+  Font font(*fontDescription_, dpi_);
   for (const PlacedControl& c : controls_) {
     if (IsWindow(c.hWnd)) SendMessageA(c.hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), redraw);
   }

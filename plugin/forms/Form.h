@@ -48,16 +48,11 @@ class IconImage {
  public:
   IconImage() = default;
   IconImage(HMODULE module, int resourceId, int width, int height);
-  ~IconImage();
-  IconImage(IconImage&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  IconImage& operator=(IconImage&& other) noexcept;
-  IconImage(const IconImage&) = delete;
-  IconImage& operator=(const IconImage&) = delete;
 
-  HICON Handle() const { return icon_; }
+  HICON Handle() const { return icon_.Get(); }
 
  private:
-  HICON icon_ = nullptr;
+  zelmik::UniqueObject<HICON, &DestroyIcon> icon_;
 };
 
 class Form : public Window {
@@ -90,7 +85,7 @@ class Form : public Window {
   int Dpi() const { return dpi_; }
   // The font of the form and every child control, made for the form's DPI
   // now and again at each DPI change.
-  void SetFont(const FontSpec& spec);
+  void SetFont(const FontDescription& font);
   // The title bar's and the taskbar's icons, from an icon resource, in the
   // sizes of the form's DPI. Nothing changes when the module has no such icon.
   void SetIcon(HMODULE module, int resourceId);
@@ -136,7 +131,7 @@ class Form : public Window {
   MessageLoop& loop_;
   SIZE clientTwips_;
   int dpi_ = 96;
-  std::optional<FontSpec> fontSpec_;
+  std::optional<FontDescription> fontDescription_;
   Font font_;
   HMODULE iconModule_ = nullptr;
   int iconId_ = 0;

@@ -74,17 +74,25 @@ wine_session_start() {
 wine_session_end() {
   local session=$1 serverdir
   [ -d "$session" ] || return 0
-  serverdir=$(cat "$session/wineserver" 2>/dev/null)
+  # Never a failure: callers stop at the first error (set -e), and a session
+  # whose server has gone, or never started (its run killed during the
+  # copy), must still be removed.
+  serverdir=$(cat "$session/wineserver" 2>/dev/null) || serverdir=
   # The server ends every process of the session before it goes (it gives
   # them half a second). -k with its signal named returns at once, and -w
-  # then waits for exactly that; plain -k waits longer by polling.
-  WINEPREFIX=$session wineserver -k2 2>/dev/null
-  WINEPREFIX=$session wineserver -w 2>/dev/null
-  rm -rf "$session"
+  # then waits for exactly that; plain -k waits longer by polling. Without
+  # the file no server ever ran, and asking for one would make a socket
+  # folder that nothing removes.
+  if [ -e "$session/wineserver" ]; then
+    WINEPREFIX=$session wineserver -k2 2>/dev/null || true
+    WINEPREFIX=$session wineserver -w 2>/dev/null || true
+  fi
+  rm -rf "$session" || true
   # The folder of the server's socket, which this Wine names in that file.
   if [[ $serverdir =~ ^wine-[A-Za-z0-9]+$ ]]; then
-    rm -rf "${TMPDIR:-/tmp}/$serverdir"
+    rm -rf "${TMPDIR:-/tmp}/$serverdir" || true
   fi
+  return 0
 }
 
 # A session whose owner is gone was left by a run that was killed (a test
@@ -99,6 +107,7 @@ wine_session_sweep() {
     [[ $owner =~ ^[0-9]+$ ]] && ! kill -0 "$owner" 2>/dev/null || continue
     wine_session_end "$session"
   done
+  return 0
 }
 
 # wine_session_cpu TEMPLATE: one of the CPUs this process may run on, each in

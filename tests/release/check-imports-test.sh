@@ -16,6 +16,7 @@ $work/notes.exe                      | 1 | cannot read it
 $fixtures/imports_no_imports.exe     | 1 | no import table found
 $fixtures/imports_foreign_dll.exe    | 1 | imports imports_fixture_foreign.dll, which is not a Windows system DLL
 $fixtures/imports_newer_function.exe | 1 | imports GetDpiForWindow from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_newer_kernel_function.exe | 1 | imports AddDllDirectory from kernel32.dll, which Windows 7 lacks (Windows 8 and later)
 $fixtures/imports_newer_dll.exe      | 1 | imports shcore.dll, which Windows 7 lacks (Windows 8.1 and later)
 "
 failures=0

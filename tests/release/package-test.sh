@@ -33,7 +33,8 @@ check "SHA256SUMS names the four other files" test "$(cut -d' ' -f3 "$dir/SHA256
   "LICENSE.txt README.txt Resumora.exe THIRD-PARTY-NOTICES.txt "
 check "Resumora.exe is the one built" cmp "$dir/Resumora.exe" "$build/bin/Resumora.exe"
 check "README names the version" grep -qF "Resumora $version" "$dir/README.txt"
-for topic in "plugins folder" "Choosing the desktop" "Updating to a new version" "Removing" "Windows 7, 8, 8.1, 10 and 11" "LICENSE.txt"; do
+for topic in "plugins folder" "Choosing the desktop" "Updating to a new version" "Removing" "Windows 7, 8, 8.1, 10 and 11" "LICENSE.txt" \
+  "certutil -hashfile Resumora.exe SHA256"; do
   check "README tells about: $topic" grep -qF "$topic" "$dir/README.txt"
 done
 check "README has Windows line ends" grep -q $'\r$' "$dir/README.txt"

@@ -13,12 +13,19 @@ rm -rf "$work"
 mkdir -p "$work/src"
 
 # The sources as they are now (committed or not), without any build, the
-# package folder or git: the copy also proves that no build needs git.
+# package folder or git: the copy also proves that no build needs git. The
+# copy lies inside the work tree, where git would find the outer repository
+# by looking upwards; GIT_CEILING_DIRECTORIES stops it at the copy.
 excludes=(--exclude=./.git --exclude=./dist --exclude=./build --exclude='./build-*')
 case $build/ in
   "$root"/*) excludes+=("--exclude=./${build#"$root"/}") ;;
 esac
 tar -C "$root" "${excludes[@]}" -cf - . | tar -C "$work/src" -xf -
+nogit=(env GIT_CEILING_DIRECTORIES="$work")
+if command -v git >/dev/null && "${nogit[@]}" git -C "$work/src" rev-parse --git-dir >/dev/null 2>&1; then
+  echo "git still finds a repository from $work/src: the second build would not be one without git" >&2
+  exit 1
+fi
 
 # The first build's package now, the second one's after that build: the
 # two are made seconds apart, from files of different dates; the second one
@@ -30,9 +37,9 @@ package "$build" "$work/dist-1"
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 epoch=$(cached RESUMORA_SOURCE_DATE_EPOCH)
 [ -n "$epoch" ] || { echo "no RESUMORA_SOURCE_DATE_EPOCH in $build/CMakeCache.txt" >&2; exit 1; }
-SOURCE_DATE_EPOCH=$epoch cmake -S "$work/src" -B "$work/build" \
+SOURCE_DATE_EPOCH=$epoch "${nogit[@]}" cmake -S "$work/src" -B "$work/build" \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-mingw-i686.cmake" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" >/dev/null
-cmake --build "$work/build" --target Resumora -j"$(nproc)" >/dev/null
+"${nogit[@]}" cmake --build "$work/build" --target Resumora -j"$(nproc)" >/dev/null
 
 (umask 077 && TZ=Pacific/Kiritimati package "$work/build" "$work/dist-2")
 
@@ -43,7 +50,9 @@ if cmp -s "$first" "$second"; then
 else
   echo "FAIL Resumora.exe differs between $first and $second:"
   echo "     $(cmp -l "$first" "$second" | wc -l) bytes differ (sizes $(stat -c %s "$first") and $(stat -c %s "$second")); the first ones (offset, octal bytes):"
-  cmp -l "$first" "$second" | head -n 8 | sed 's/^/       /'
+  # cmp fails when the files differ (head may also cut it short): the report
+  # goes on to the package either way.
+  cmp -l "$first" "$second" | head -n 8 | sed 's/^/       /' || true
   status=1
 fi
 

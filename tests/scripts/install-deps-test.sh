@@ -18,7 +18,8 @@ printf 'install ok installed'
 STUB
 cat >"$fake/dpkg" <<'STUB'
 #!/bin/bash
-[ "$1" = --print-foreign-architectures ] && { echo i386; exit 0; }
+# i386 is a foreign architecture already unless $FAKE_STATE/no-i386 exists.
+[ "$1" = --print-foreign-architectures ] && { [ -e "$FAKE_STATE/no-i386" ] || echo i386; exit 0; }
 echo "dpkg $*" >>"$FAKE_STATE/calls"
 STUB
 cat >"$fake/apt-get" <<'STUB'
@@ -37,21 +38,23 @@ STUB
 chmod +x "$fake"/*
 
 failed=0
-# NAME | MISSING | RESUMORA_NO_INSTALL | INSTALL FAILS | EXIT | APT CALLED | OUTPUT HAS (regex; - none)
+# NAME | MISSING | RESUMORA_NO_INSTALL | INSTALL FAILS | NO I386 YET | EXIT | APT CALLED | OUTPUT HAS (regex; - none)
 cases=(
-  "all there||||0|no|-"
-  "two missing, no install|cmake xvfb|1||1|no|missing: cmake xvfb"
-  "two missing, installed|cmake xvfb|||0|yes|installing cmake xvfb"
-  "RESUMORA_NO_INSTALL=0 installs|cmake|0||0|yes|installing cmake"
-  "install fails|cmake||yes|1|yes|the full output is in /"
+  "all there|||||0|no|-"
+  "two missing, no install|cmake xvfb|1|||1|no|missing: cmake xvfb"
+  "two missing, installed|cmake xvfb||||0|yes|installing cmake xvfb"
+  "RESUMORA_NO_INSTALL=0 installs|cmake|0|||0|yes|installing cmake"
+  "install fails|cmake||yes||1|yes|the full output is in /"
+  "i386 not yet added|wine32:i386|||yes|0|yes|adding the i386 architecture"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r name missing no_install fails want_rc want_apt want_out <<<"$c"
+  IFS='|' read -r name missing no_install fails no_i386 want_rc want_apt want_out <<<"$c"
   state=$work/state
   rm -rf "$state"
   mkdir -p "$state/tmp"
   printf '%s\n' $missing >"$state/missing"
   [ -n "$fails" ] && touch "$state/install-fails"
+  [ -n "$no_i386" ] && touch "$state/no-i386"
   out=$(env PATH="$fake:$PATH" FAKE_STATE="$state" TMPDIR="$state/tmp" \
         ${no_install:+RESUMORA_NO_INSTALL=$no_install} "$root/scripts/install-deps.sh" 2>&1)
   rc=$?
@@ -59,6 +62,15 @@ for c in "${cases[@]}"; do
   [ $((rc != 0)) -eq "$want_rc" ] || problems+=("exit code $rc")
   if [ "$want_apt" = yes ]; then
     grep -q "^apt-get install .*${missing// /.*}" "$state/calls" 2>/dev/null || problems+=("apt-get did not install $missing")
+    # i386 added (only when missing), and before the package lists are read.
+    added=$(grep -n "dpkg --add-architecture i386$" "$state/calls" | cut -d: -f1)
+    updated=$(grep -n "apt-get update$" "$state/calls" | head -1 | cut -d: -f1)
+    if [ -n "$no_i386" ]; then
+      [ -n "$added" ] && [ -n "$updated" ] && [ "$added" -lt "$updated" ] ||
+        problems+=("i386 not added before apt-get update")
+    else
+      [ -z "$added" ] || problems+=("i386 added again")
+    fi
   else
     [ ! -s "$state/calls" ] || problems+=("it ran: $(tr '\n' ';' <"$state/calls")")
   fi

@@ -82,8 +82,33 @@ check "--one-cpu: the program runs on one CPU" \
   bash -c '[[ $("$@" | tr -d "\r") =~ ^[0-9]+$ ]]' - "$run" --prefix "$template" --one-cpu "$probe" cpus
 check "without it, on all of them ($all_cpus)" output_is "$all_cpus" "$run" --prefix "$template" "$probe" cpus
 
+# What killed runs leave: session folders whose owner is gone, one whose
+# server has ended by itself since (its "wineserver" file and the socket
+# folder it names are left), one killed during the copy, before any server.
+# The sweep removes them all, starts no server (which would leave a socket
+# folder in TMPDIR) and never fails a caller that stops at the first error.
+sleep 0 &
+dead=$!
+wait "$dead"
+mkdir -p "$work/tmp"
+for server in ended none; do
+  leftover=$(mktemp -d "$template.sessions/$dead.XXXXXX")
+  mkdir "$leftover/drive_c"
+  cp -p "$template/user.reg" "$leftover/"
+  if [ $server = ended ]; then
+    (export WINEPREFIX=$leftover TMPDIR=$work/tmp && wineserver -p && wineserver -k2 && wineserver -w) ||
+      { echo "FAILED: a server for the leftover session"; failed=1; }
+  fi
+done
+check "the sweep of sessions without a server succeeds under set -e" \
+  env TMPDIR="$work/tmp" bash -c 'set -euo pipefail; . "$1"; wine_session_sweep "$2"' - \
+  "$root/scripts/lib/wine-session.sh" "$template"
+check "it removes their folders" bash -c '! ls -d "$1"/"$2".* 2>/dev/null' - "$template.sessions" "$dead"
+check "it leaves no folder of a server behind" bash -c '[ -z "$(ls -A "$1")" ] || { ls "$1"; false; }' - "$work/tmp"
+
 # Nothing left: no session folder, no process of a session.
-check "no session folder is left" bash -c '[ -z "$(ls "$1")" ]' - "$template.sessions"
+check "no session folder is left" \
+  bash -c '[ -d "$1" ] || { echo "  no $1 at all"; exit 1; }; [ -z "$(ls "$1")" ]' - "$template.sessions"
 left_processes() {
   local p
   for p in /proc/[0-9]*; do

@@ -1,5 +1,6 @@
-// Owners for kernel handles and mapped views: each closes what it holds when
-// it goes, so an early return or an exception cannot leak it.
+// Owners for kernel handles, mapped views and other handles that Windows
+// gives out: each releases what it holds when it goes, so an early return or
+// an exception cannot leak it.
 #pragma once
 
 #include <windows.h>
@@ -8,32 +9,42 @@
 
 namespace zelmik {
 
-// A kernel handle with one owner. Both null and INVALID_HANDLE_VALUE mean
-// "no handle", since Win32 uses either for failure depending on the call.
-class UniqueHandle {
+// A handle with one owner: `Release` (a function taking the handle) is called
+// on it when the owner goes, unless it is null; for example
+// UniqueObject<HICON, &DestroyIcon>.
+template <typename T, auto Release>
+class UniqueObject {
  public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  ~UniqueHandle() { Reset(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+  UniqueObject() = default;
+  explicit UniqueObject(T object) : object_(object) {}
+  ~UniqueObject() { Reset(); }
+  UniqueObject(UniqueObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  UniqueObject& operator=(UniqueObject&& other) noexcept {
     if (this != &other) {
       Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
+      object_ = std::exchange(other.object_, nullptr);
     }
     return *this;
   }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueObject(const UniqueObject&) = delete;
+  UniqueObject& operator=(const UniqueObject&) = delete;
 
-  HANDLE Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
+  T Get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
   void Reset() {
-    if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+    if (object_) Release(std::exchange(object_, nullptr));
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  T object_ = nullptr;
+};
+
+// A kernel handle with one owner. Both null and INVALID_HANDLE_VALUE mean
+// "no handle", since Win32 uses either for failure depending on the call.
+class UniqueHandle : public UniqueObject<HANDLE, &CloseHandle> {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE handle) : UniqueObject(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
 };
 
 // A whole view of a file mapping, unmapped when it goes. Get() is null when
