@@ -42,12 +42,12 @@ IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
 
 Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
            int clientHeightTwips)
-    : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips}, dpi_(ScreenDpi()) {
+    : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips} {
   RegisterWindowClass(className);
-  // A first size at the screen's DPI; the window's own DPI is known once it exists.
-  RECT frame{0, 0, TwipsToPixels(clientWidthTwips, dpi_), TwipsToPixels(clientHeightTwips, dpi_)};
-  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_);
-  Create(className, caption, kStyle, kExStyle, 0, 0, frame.right - frame.left, frame.bottom - frame.top, nullptr);
+  // Sized once it exists: only then is its own DPI known, and asking the
+  // window spares the start a screen DC (where Windows can tell a window's
+  // DPI; Windows 7 and 8 still fall back to the screen's).
+  Create(className, caption, kStyle, kExStyle, 0, 0, 0, 0, nullptr);
   if (Handle()) {
     dpi_ = WindowDpi(Handle());
     SizeToClientArea(nullptr);
