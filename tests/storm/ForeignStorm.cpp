@@ -22,8 +22,6 @@ using namespace zelmik;
 namespace {
 
 constexpr std::uint32_t kForeignSeed = 20261219;
-constexpr UINT WM_WTSSESSION_CHANGE_ = 0x2B1;
-constexpr WPARAM WTS_SESSION_UNLOCK_ = 8;
 // The user data is written anew after this many messages.
 constexpr std::size_t kMessagesPerOverwrite = 64;
 
@@ -156,19 +154,7 @@ TEST(ForeignStorm, UserDataOverwrittenThroughoutTheTrafficChangesNothing) {
   ASSERT_TRUE(IsWindow(plugin.form)) << "closing the dialog by hand destroyed the form";
   EXPECT_FALSE(IsWindowVisible(plugin.form)) << "closing the dialog by hand does not hide it";
 
-  host.ClearRequests();
-  EXPECT_EQ(Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
-  std::this_thread::sleep_for(300ms);  // a second, stray request would show by now
-  const auto unlock = host.Requests();
-  ASSERT_EQ(unlock.size(), 1u) << "an unlock switches once:" << Describe(unlock);
-  EXPECT_TRUE(IsMessage(MSG_SWITCHDESKTOP)(unlock[0])) << Describe(unlock);
-  EXPECT_EQ(unlock[0].lParam, 3);
-
-  host.ClearRequests();
-  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
-  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on shutdown";
-  EXPECT_EQ(plugin.process.ExitCode(), 0u);
-  EXPECT_EQ(CountOf(host.Requests(), IsMessage(MSG_DISCONNECT)), 1u) << Describe(host.Requests());
+  ExpectUnlockSwitchesAndShutdownEnds(host, plugin, 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PluginHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -375,6 +377,25 @@ std::string Describe(const std::vector<Request>& requests) {
       out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
   }
   return out.str();
+}
+
+void ExpectUnlockSwitchesAndShutdownEnds(PluginHost& host, StartedPlugin& plugin, std::int32_t desktop) {
+  constexpr UINT kSessionChange = 0x2B1;  // WM_WTSSESSION_CHANGE
+  constexpr WPARAM kSessionUnlock = 8;    // WTS_SESSION_UNLOCK
+  host.ClearRequests();
+  EXPECT_EQ(Send(plugin.form, kSessionChange, kSessionUnlock, 0), std::optional<LRESULT>(0));
+  std::this_thread::sleep_for(300ms);  // a second, stray request would show by now
+  const auto unlock = host.Requests();
+  ASSERT_EQ(unlock.size(), 1u) << "an unlock switches once:" << Describe(unlock);
+  EXPECT_TRUE(IsMessage(zelmik::MSG_SWITCHDESKTOP)(unlock[0])) << Describe(unlock);
+  EXPECT_EQ(unlock[0].wParam, static_cast<WPARAM>(plugin.number) << 16);
+  EXPECT_EQ(unlock[0].lParam, desktop);
+
+  host.ClearRequests();
+  Send(plugin.connector, zelmik::NTF_SHUTDOWN, 0, 0);
+  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on shutdown";
+  EXPECT_EQ(plugin.process.ExitCode(), 0u);
+  EXPECT_EQ(CountOf(host.Requests(), IsMessage(zelmik::MSG_DISCONNECT)), 1u) << Describe(host.Requests());
 }
 
 StartedPlugin StartPlugin(PluginHost& host) {

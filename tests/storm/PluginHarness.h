@@ -153,6 +153,10 @@ struct StartedPlugin {
   HWND app = nullptr;
 };
 StartedPlugin StartPlugin(PluginHost& host);
+// After whatever went before, the plugin still does its job: one unlock
+// sends one switch to `desktop` under its own number, and Shutdown ends the
+// process with one MSG_DISCONNECT.
+void ExpectUnlockSwitchesAndShutdownEnds(PluginHost& host, StartedPlugin& plugin, std::int32_t desktop);
 // The argument that marks a plugin as this test's (see LinuxPidOfPlugin).
 std::string HostMarker();
 

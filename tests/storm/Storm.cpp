@@ -395,21 +395,8 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   EXPECT_EQ(CountOf(load, IsMessage(MSG_SETSWITCHINGEXCEPTION)), 1u) << Describe(load);
   SendRecord(plugin.connector, other.Handle(), CD_OPTIONVALUE, wire::IntegerOptionValueRecord(1, 7));
 
-  host.ClearRequests();
-  EXPECT_EQ(Send(plugin.form, WM_WTSSESSION_CHANGE_, 8, 0), std::optional<LRESULT>(0));
-  std::this_thread::sleep_for(300ms);  // a second, stray request would show by now
-  const auto unlock = host.Requests();
-  ASSERT_EQ(unlock.size(), 1u) << Describe(unlock);
-  EXPECT_TRUE(IsMessage(MSG_SWITCHDESKTOP)(unlock[0])) << Describe(unlock);
-  EXPECT_EQ(unlock[0].wParam, 0x00010000u);
-  EXPECT_EQ(unlock[0].lParam, 3);
-
-  // And it still leaves cleanly when told.
-  host.ClearRequests();
-  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
-  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on shutdown";
-  EXPECT_EQ(plugin.process.ExitCode(), 0u);
-  EXPECT_EQ(CountOf(host.Requests(), IsMessage(MSG_DISCONNECT)), 1u) << Describe(host.Requests());
+  // And it still switches once and leaves cleanly when told.
+  ExpectUnlockSwitchesAndShutdownEnds(host, plugin, 3);
 }
 
 }  // namespace
