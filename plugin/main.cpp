@@ -9,24 +9,29 @@
 
 namespace {
 
-// The plugin's objects live from here until the form has been unloaded.
-int RunPlugin() {
+// The plugin's objects live until the process ends: once the form has been
+// unloaded (it has answered the host, disconnected and released its reply
+// block) nothing is left that the host or the user can see, and what remains
+// (the hidden application window, the window classes, the loop's memory)
+// goes with the process. Destroying it first took about 0.4 ms of the 1.7 ms
+// from the host's Shutdown to the process's end, under Wine.
+[[noreturn]] void RunPlugin() {
   forms::MessageLoop loop;
   resumora::AppWindow app;
   resumora::WtsSessionNotifications sessions;
   resumora::frmResumora form(loop, sessions);
   app.OnCloseRequest = [&form] { form.RequestClose(forms::CloseReason::TaskManager); };
   form.FormLoad();
-  return loop.Run();
+  const int exitCode = loop.Run();
+  // Only a WM_QUIT posted from outside ends the loop with the form still
+  // loaded: the host is told that we leave all the same.
+  if (form.IsLoaded()) form.Unload();
+  // Ending here also leaves out the C++ runtime's exit processing (its atexit
+  // list, the thread library's clean-up), which has nothing to release for
+  // this program and took about a fifth of the rest of that time.
+  ExitProcess(static_cast<UINT>(exitCode));
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  const int exitCode = RunPlugin();
-  // Every object of the plugin is gone by now. Ending here leaves out the C++
-  // runtime's exit processing (its atexit list, the thread library's
-  // clean-up), which has nothing left to release for this program and took
-  // about a fifth of the time from the host's Shutdown to the process's end.
-  ExitProcess(static_cast<UINT>(exitCode));
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { RunPlugin(); }

@@ -11,7 +11,12 @@
  * so that several of these and the real plugin can run beside each other.
  * With "dialog" it also builds the settings dialog's font and three controls
  * at start, as a form that loads its controls eagerly does: the difference
- * between the two is what building the dialog at start costs. */
+ * between the two is what building the dialog at start costs. With
+ * "waitloop" its message loop also waits on the host's process, as a plugin
+ * that notices the host's death must: PeekMessage, then
+ * MsgWaitForMultipleObjectsEx on the process beside the queue, the plugin's
+ * own loop without its C++. The difference to the plain baseline is what
+ * watching the host costs the platform itself. */
 #include <windows.h>
 #include <wtsapi32.h>
 
@@ -185,6 +190,28 @@ static void Disconnect(void) {
   if (g.mapping) CloseHandle(g.mapping);
 }
 
+/* Runs until WM_QUIT or until the host's process ends. */
+static void RunWaitLoop(void) {
+  DWORD hostProcessId = 0;
+  HANDLE host;
+  MSG msg;
+  GetWindowThreadProcessId(g.host, &hostProcessId);
+  host = OpenProcess(SYNCHRONIZE, FALSE, hostProcessId);
+  for (;;) {
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        if (host) CloseHandle(host);
+        return;
+      }
+      DispatchMessageA(&msg);
+    }
+    if (MsgWaitForMultipleObjectsEx(host ? 1 : 0, &host, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 &&
+        host)
+      break;
+  }
+  CloseHandle(host);
+}
+
 void BaselineMain(void) {
   HINSTANCE instance = GetModuleHandleA(0);
   MSG msg;
@@ -198,7 +225,9 @@ void BaselineMain(void) {
   g.connector = CreateWindowExA(0, kConnectorClass, "", WS_CHILD, 0, 0, 0, 0, g.form, 0, instance, 0);
   if (HasWord(GetCommandLineA(), "dialog")) BuildDialog(instance);
   if (Connect()) {
-    while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
+    if (HasWord(GetCommandLineA(), "waitloop")) RunWaitLoop();
+    else
+      while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
     Disconnect();
   }
   DestroyWindow(g.form);

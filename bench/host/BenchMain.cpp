@@ -106,6 +106,8 @@ int Run(const Options& o) {
     for (const Side* side : all) {
       std::printf("start-ups of %s, ms, in order:", side->label.c_str());
       for (double ms : side->startupMs) std::printf(" %.1f", ms);
+      std::printf("\nshutdowns of %s, ms, in order:", side->label.c_str());
+      for (double ms : side->shutdownMs) std::printf(" %.2f", ms);
       std::printf("\n");
     }
 

@@ -132,6 +132,26 @@ TEST(HostFaults, RequestsToAVanishedHostWindowGetNothingAndNothingSpins) {
   EXPECT_EQ(plugin.process.ExitCode(), 0u);
 }
 
+// ---- A WM_QUIT from another program ---------------------------------------------
+
+// Any program may post WM_QUIT to the plugin's thread. The loop ends with the
+// form still loaded; the host must still hear that the plugin leaves.
+TEST(OtherPrograms, AQuitPostedFromOutsideStillEndsWithOneDisconnect) {
+  PluginHost host;
+  StartedPlugin plugin = StartPlugin(host);
+  ASSERT_TRUE(plugin.connector) << Describe(host.Requests());
+  Load(host, plugin);
+  const DWORD thread = GetWindowThreadProcessId(plugin.form, nullptr);
+  ASSERT_TRUE(PostThreadMessageA(thread, WM_QUIT, 0, 0));
+  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on WM_QUIT";
+  EXPECT_EQ(plugin.process.ExitCode(), 0u);
+  const auto requests = host.Requests();
+  const auto isOwnDisconnect = [&](const Request& r) {
+    return IsMessage(MSG_DISCONNECT)(r) && r.wParam == WPARAM(plugin.number);
+  };
+  EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << "the host was not told: " << Describe(requests);
+}
+
 // ---- Notifications nested inside the plugin's own requests ----------------------
 
 // While the plugin waits for its answer to `request`, the host sends
