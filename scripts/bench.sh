@@ -2,7 +2,8 @@
 # The benchmarks, from a fresh Debian 12 machine: installs what is missing,
 # builds as the test command does, prepares the build's private Wine prefix
 # with a persistent wineserver, and prints, for as many rounds as asked, the
-# plugin and the host link alone (LinkProbe) against the bare baseline, all
+# plugin, the host link alone (LinkProbe) and the baseline that waits on the
+# host's process (BaseWait) against the bare baseline, all
 # measured in one interleaved run beside a second baseline whose ratios are
 # that round's noise floor. --decompose adds the steps between the baseline
 # and the host link: the baseline entered through the C runtime (BaselineCrt),
@@ -44,8 +45,12 @@ win() { local p=$1; echo "Z:${p//\//\\}"; }
 bin=$build/bin
 plugin=$bin/Resumora.exe
 echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
-# Everything that a round measures beside the plugin, with its own name.
+# Everything that a round measures beside the plugin, with its own name:
+# the host link alone, and the baseline that also waits on the host's
+# process beside its queue, as the plugin must to see the host die (what
+# that wait costs the platform itself, with no plugin code in it).
 others=(--plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe --no-dialog)
+others+=(--plugin "$(win "$bin/Baseline.exe")" --name BaseWait --plugin-args "BaseWait waitloop" --no-dialog)
 if [ -n "$decompose" ]; then
   others+=(--plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt --no-dialog)
   others+=(--plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" --no-dialog)
