@@ -77,15 +77,18 @@ void DropDownList::Select(int index) {
 }
 
 ActivationContext::ActivationContext(HMODULE module, int manifestId) {
-  char path[MAX_PATH]{};
-  const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-  ACTCTXA context{};
+  // The path in UTF-16: in ANSI every character of a folder name that the
+  // ANSI code page lacks would be lost. Without a path (one too long for
+  // the buffer) the system takes it from the module itself.
+  wchar_t path[MAX_PATH]{};
+  const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+  ACTCTXW context{};
   context.cbSize = sizeof context;
   context.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
   context.lpSource = length > 0 && length < MAX_PATH ? path : nullptr;
   context.hModule = module;
-  context.lpResourceName = MAKEINTRESOURCEA(manifestId);
-  context_ = CreateActCtxA(&context);
+  context.lpResourceName = MAKEINTRESOURCEW(manifestId);
+  context_ = CreateActCtxW(&context);
 }
 
 ActivationContext::~ActivationContext() {
