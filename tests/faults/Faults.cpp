@@ -51,17 +51,22 @@ void Load(PluginHost& host, const StartedPlugin& plugin) {
   ASSERT_TRUE(host.WaitFor(IsMessage(MSG_SETSWITCHINGEXCEPTION), 5s, before + 1)) << Describe(host.Requests());
 }
 
-// Tells the plugin to end and checks that it did so cleanly: one
-// MSG_DISCONNECT with its own number, nothing after it, exit code 0.
-void ShutDownCleanly(PluginHost& host, StartedPlugin& plugin) {
-  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
-  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on shutdown";
+// Checks that the plugin has ended cleanly: exit code 0 and one
+// MSG_DISCONNECT with its own number.
+void ExpectEndedWithOneDisconnect(PluginHost& host, StartedPlugin& plugin, const char* cause) {
+  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on " << cause;
   EXPECT_EQ(plugin.process.ExitCode(), 0u);
   const auto requests = host.Requests();
   const auto isOwnDisconnect = [&](const Request& r) {
     return IsMessage(MSG_DISCONNECT)(r) && r.wParam == WPARAM(plugin.number);
   };
-  EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << Describe(requests);
+  EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << "after " << cause << ": " << Describe(requests);
+}
+
+// Tells the plugin to end and checks that it did so cleanly.
+void ShutDownCleanly(PluginHost& host, StartedPlugin& plugin) {
+  Send(plugin.connector, NTF_SHUTDOWN, 0, 0);
+  ExpectEndedWithOneDisconnect(host, plugin, "shutdown");
 }
 
 struct Target {
@@ -143,13 +148,7 @@ TEST(OtherPrograms, AQuitPostedFromOutsideStillEndsWithOneDisconnect) {
   Load(host, plugin);
   const DWORD thread = GetWindowThreadProcessId(plugin.form, nullptr);
   ASSERT_TRUE(PostThreadMessageA(thread, WM_QUIT, 0, 0));
-  ASSERT_TRUE(plugin.process.WaitExit(10s)) << "the plugin did not end on WM_QUIT";
-  EXPECT_EQ(plugin.process.ExitCode(), 0u);
-  const auto requests = host.Requests();
-  const auto isOwnDisconnect = [&](const Request& r) {
-    return IsMessage(MSG_DISCONNECT)(r) && r.wParam == WPARAM(plugin.number);
-  };
-  EXPECT_EQ(CountOf(requests, isOwnDisconnect), 1u) << "the host was not told: " << Describe(requests);
+  ExpectEndedWithOneDisconnect(host, plugin, "a WM_QUIT from outside");
 }
 
 // ---- Notifications nested inside the plugin's own requests ----------------------
