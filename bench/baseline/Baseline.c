@@ -195,21 +195,20 @@ static void RunWaitLoop(void) {
   DWORD hostProcessId = 0;
   HANDLE host;
   MSG msg;
+  int running = 1;
   GetWindowThreadProcessId(g.host, &hostProcessId);
   host = OpenProcess(SYNCHRONIZE, FALSE, hostProcessId);
-  for (;;) {
-    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        if (host) CloseHandle(host);
-        return;
-      }
-      DispatchMessageA(&msg);
+  while (running) {
+    while (running && PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) running = 0;
+      else DispatchMessageA(&msg);
     }
-    if (MsgWaitForMultipleObjectsEx(host ? 1 : 0, &host, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 &&
+    if (running && MsgWaitForMultipleObjectsEx(host ? 1 : 0, &host, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
+                       WAIT_OBJECT_0 &&
         host)
-      break;
+      running = 0;
   }
-  CloseHandle(host);
+  if (host) CloseHandle(host);
 }
 
 void BaselineMain(void) {
