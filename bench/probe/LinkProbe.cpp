@@ -15,8 +15,14 @@
 #include "zelmik/Handles.h"
 #include "zelmik/Zelmik.h"
 #include "zelmik/ZelmikEvents.h"
+#include "zelmik/internal/WindowTable.h"
 
 namespace {
+
+class Probe;
+// The form's object, found as the plugin finds its own: not through anything
+// another program can write.
+constinit zelmik::internal::WindowTable<Probe> probes;
 
 constexpr UINT kSessionChange = 0x2B1;
 constexpr WPARAM kSessionUnlock = 8;
@@ -29,6 +35,7 @@ class Probe : public zelmik::ZelmikEvents {
   ~Probe() override {
     connector_.reset();
     if (form_) DestroyWindow(form_);
+    probes.Unbind(this);
     if (app_) DestroyWindow(app_);
   }
 
@@ -37,8 +44,11 @@ class Probe : public zelmik::ZelmikEvents {
     RegisterWindowClass(kAppClass, DefWindowProcA);
     RegisterWindowClass(kFormClass, &Probe::FormProc);
     app_ = CreateWindowExA(0, kAppClass, name_.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    form_ = CreateWindowExA(0, kFormClass, (name_ + " - Zelmik").c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0,
-                            0, 295, 116, nullptr, nullptr, instance, this);
+    const std::string title = name_ + " - Zelmik";
+    form_ = probes.Create(this, [&] {
+      return CreateWindowExA(0, kFormClass, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 295, 116,
+                             nullptr, nullptr, instance, nullptr);
+    });
     connector_ = zelmik::Zelmik::Create(this);
     return connector_->Connect(std::wstring(name_.begin(), name_.end()));
   }
@@ -67,10 +77,14 @@ class Probe : public zelmik::ZelmikEvents {
   }
 
   static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_NCCREATE)
-      SetWindowLongPtrA(hWnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    if (uMsg == WM_NCCREATE) {
+      try {
+        probes.BindCreating(hWnd);
+      } catch (...) {
+        return FALSE;
+      }
+    }
+    Probe* self = probes.Find(hWnd);
     switch (uMsg) {
       case kSessionChange:
         if (self) self->OnSessionChange(wParam);

@@ -1,39 +1,13 @@
 #include "forms/Window.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include "zelmik/internal/WindowTable.h"
 
 namespace forms {
 namespace {
 
-// ---- The window layer's process-wide state ----------------------------------
-// Written only by this process's own calls, on its one user-interface thread.
-
-struct Binding {
-  HWND hWnd;
-  Window* object;
-};
-
-struct Bindings {
-  // Every window of this layer that exists, with its object.
-  std::vector<Binding> bound;
-  // The object whose Create is inside CreateWindowExA: the hand-off to that
-  // call's WM_NCCREATE, the only message that binds. Any process can send
-  // WM_NCCREATE, with an lpCreateParams of its choosing, so nothing is taken
-  // from the message itself.
-  Window* creating = nullptr;
-};
-
-constinit Bindings bindings;
-
-// -----------------------------------------------------------------------------
-
-Window* Find(HWND hWnd) {
-  for (const Binding& b : bindings.bound)
-    if (b.hWnd == hWnd) return b.object;
-  return nullptr;
-}
+// Every window of this layer that exists, with its object; written only by
+// this process's own calls.
+constinit zelmik::internal::WindowTable<Window> windows;
 
 }  // namespace
 
@@ -50,14 +24,11 @@ void Window::Destroy() {
 }
 
 void Window::Unbind() {
-  auto& bound = bindings.bound;
-  bound.erase(std::remove_if(bound.begin(), bound.end(), [this](const Binding& b) { return b.object == this; }),
-              bound.end());
-  if (bindings.creating == this) bindings.creating = nullptr;
+  windows.Unbind(this);
   hWnd_ = nullptr;
 }
 
-Window* Window::FromHandle(HWND hWnd) { return hWnd ? Find(hWnd) : nullptr; }
+Window* Window::FromHandle(HWND hWnd) { return windows.Find(hWnd); }
 
 void Window::RegisterWindowClass(const char* className) {
   WNDCLASSEXA wc{};
@@ -76,13 +47,17 @@ void Window::RegisterWindowClass(const char* className) {
 
 bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
                     int width, int height, HWND parent) {
-  Window* const outer = std::exchange(bindings.creating, this);
-  const HWND made = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
-                                    GetModuleHandleA(nullptr), nullptr);
-  bindings.creating = outer;
-  // A window refused after its WM_NCCREATE (by its own WM_CREATE, or a hook)
-  // is destroyed by Windows: what was bound to it goes too.
-  if (!made) Unbind();
+  try {
+    const HWND made = windows.Create(this, [&] {
+      return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    });
+    // A window refused after its WM_NCCREATE (by its own WM_CREATE, or a
+    // hook) is destroyed by Windows: the object has none.
+    if (!made) hWnd_ = nullptr;
+  } catch (...) {
+    return false;  // no room in the table for the hand-off
+  }
   return hWnd_ != nullptr;
 }
 
@@ -91,16 +66,14 @@ LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE && bindings.creating && !Find(hWnd)) {
-    Window* created = std::exchange(bindings.creating, nullptr);
+  if (uMsg == WM_NCCREATE) {
     try {
-      bindings.bound.push_back({hWnd, created});
+      if (Window* created = windows.BindCreating(hWnd)) created->hWnd_ = hWnd;
     } catch (...) {
       return FALSE;  // no room to bind it: the creation fails
     }
-    created->hWnd_ = hWnd;
   }
-  Window* self = Find(hWnd);
+  Window* self = windows.Find(hWnd);
   if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   // Only Destroy destroys a window of this layer. The same messages sent by
   // another program would unbind the object and free the window's text.

@@ -1,6 +1,7 @@
 // One C++ object per window. The shared procedure finds a window's object in
-// the window layer's own table, from window handle to object, and forwards
-// every message to the object's HandleMessage. Nothing is read back from the
+// the window layer's own table, from window handle to object (a
+// zelmik::internal::WindowTable), and forwards every message to the object's
+// HandleMessage. Nothing is read back from the
 // window itself: its user data, its extra bytes and its properties can be
 // written by any program on the desktop.
 //
@@ -11,7 +12,7 @@
 // answered 0.
 //
 // All windows of this layer live on one thread, the process's user-interface
-// thread: the table has no lock.
+// thread.
 #pragma once
 
 #include <windows.h>

@@ -372,9 +372,9 @@ std::string Describe(const std::vector<Request>& requests) {
   std::ostringstream out;
   for (const auto& r : requests) {
     if (r.IsRecord())
-      out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
+      out << " " << r.Name() << "(" << r.payload.size() << " bytes)";
     else
-      out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
+      out << " " << r.Name() << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
   }
   return out.str();
 }

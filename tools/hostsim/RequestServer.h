@@ -51,9 +51,9 @@ class RequestServer {
   LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
 
   // Parses a record with `parse`; a record too short for it is reported as
-  // "REQUEST plugin=N: record of K bytes" followed by `tooShort`, and gives nullopt.
+  // "CD_NAME plugin=N: record of K bytes" followed by `tooShort`, and gives nullopt.
   template <typename Parse>
-  auto ParseOrReport(const char* request, const Plugin& plugin, zelmik::wire::ByteView payload, Parse parse,
+  auto ParseOrReport(std::uint32_t code, const Plugin& plugin, zelmik::wire::ByteView payload, Parse parse,
                      const char* tooShort) -> decltype(parse(payload));
   // The plugin of a request that names it by number; null, reported with the
   // request's line, when no plugin has that number.

@@ -1,0 +1,130 @@
+// For this tree's own programs; not installed with the host link and not part
+// of its interface.
+//
+// Finds the C++ object that owns a window from a table that only this
+// process writes, keyed by the window handle it created. A window's user
+// data, extra bytes, properties and title can be written by any program on
+// the desktop, and so can a message's parameters: none of them may lead to an
+// object that is then called.
+//
+// An object owns one window. Its Create call hands the object over to the
+// window's WM_NCCREATE, which arrives on the creating thread inside
+// CreateWindowEx; that is the only message that binds, and only while such a
+// call runs on the thread that receives it. WM_NCCREATE sent by another
+// program, with a CREATESTRUCT of its choosing, binds nothing. The owner
+// unbinds at its window's WM_NCDESTROY, and at the latest when it goes.
+//
+// Any thread may use the table; each window's messages come on the thread that
+// created it. The table is locked only while it is read or written, never
+// while a message is handled, so a handler may create or destroy windows.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace zelmik::internal {
+
+template <typename Object>
+class WindowTable {
+ public:
+  constexpr WindowTable() = default;
+  WindowTable(const WindowTable&) = delete;
+  WindowTable& operator=(const WindowTable&) = delete;
+
+  // Runs `create()`, which calls CreateWindowEx for `object`'s window on this
+  // thread, and returns the window it made. A window that Windows made and
+  // then destroyed within the call (its WM_CREATE refused, or a hook) leaves
+  // no entry.
+  template <typename MakeWindow>
+  HWND Create(Object* object, MakeWindow&& create) {
+    Creating creating(*this, object);
+    const HWND made = create();
+    if (!made) Unbind(object);
+    return made;
+  }
+
+  // At WM_NCCREATE, before anything else: binds hWnd to the object whose
+  // Create this thread is inside, and returns that object. Null when this
+  // thread creates nothing now, or when hWnd is bound already. Throws
+  // std::bad_alloc when the table has no room; the procedure then refuses
+  // the creation.
+  Object* BindCreating(HWND hWnd) {
+    Lock lock(lock_);
+    const DWORD thread = GetCurrentThreadId();
+    auto pending = std::find_if(creating_.rbegin(), creating_.rend(),
+                                [thread](const Pending& p) { return p.thread == thread && p.object; });
+    if (pending == creating_.rend() || FindLocked(hWnd)) return nullptr;
+    bound_.push_back({hWnd, pending->object});
+    // Taken: a window that this window's handlers create gets its own.
+    return std::exchange(pending->object, nullptr);
+  }
+
+  // The object bound to hWnd; null when hWnd is no window of this table.
+  Object* Find(HWND hWnd) const {
+    if (!hWnd) return nullptr;
+    Lock lock(lock_);
+    return FindLocked(hWnd);
+  }
+
+  // Forgets `object`'s window: at its WM_NCDESTROY, and in its destructor.
+  void Unbind(const Object* object) {
+    Lock lock(lock_);
+    std::erase_if(bound_, [object](const Binding& b) { return b.object == object; });
+  }
+
+ private:
+  struct Binding {
+    HWND hWnd;
+    Object* object;
+  };
+  // A Create call in progress; `object` is null once its WM_NCCREATE took it.
+  struct Pending {
+    DWORD thread;
+    Object* object;
+    const void* call;
+  };
+
+  class Lock {
+   public:
+    explicit Lock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~Lock() { ReleaseSRWLockExclusive(&lock_); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+   private:
+    SRWLOCK& lock_;
+  };
+
+  // The hand-off of one Create call, withdrawn when the call returns.
+  class Creating {
+   public:
+    Creating(WindowTable& table, Object* object) : table_(table) {
+      Lock lock(table_.lock_);
+      table_.creating_.push_back({GetCurrentThreadId(), object, this});
+    }
+    ~Creating() {
+      Lock lock(table_.lock_);
+      std::erase_if(table_.creating_, [this](const Pending& p) { return p.call == this; });
+    }
+    Creating(const Creating&) = delete;
+    Creating& operator=(const Creating&) = delete;
+
+   private:
+    WindowTable& table_;
+  };
+
+  Object* FindLocked(HWND hWnd) const {
+    for (const Binding& b : bound_)
+      if (b.hWnd == hWnd) return b.object;
+    return nullptr;
+  }
+
+  mutable SRWLOCK lock_ = SRWLOCK_INIT;
+  std::vector<Binding> bound_;
+  std::vector<Pending> creating_;
+};
+
+}  // namespace zelmik::internal
