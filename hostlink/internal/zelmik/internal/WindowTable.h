@@ -8,11 +8,11 @@
 // object that is then called.
 //
 // An object owns one window. Its Create call hands the object over to the
-// window's WM_NCCREATE, which arrives on the creating thread inside
-// CreateWindowEx; that is the only message that binds, and only while such a
-// call runs on the thread that receives it. WM_NCCREATE sent by another
-// program, with a CREATESTRUCT of its choosing, binds nothing. The owner
-// unbinds at its window's WM_NCDESTROY, and at the latest when it goes.
+// window's WM_NCCREATE, which CreateWindowEx calls on the creating thread;
+// that is the only message that binds, and only while such a call runs on
+// that thread. A WM_NCCREATE sent by another thread or program, with a
+// CREATESTRUCT of its choosing, binds nothing. The owner unbinds at its
+// window's WM_NCDESTROY, and at the latest when it goes.
 //
 // Any thread may use the table; each window's messages come on the thread that
 // created it. The table is locked only while it is read or written, never
@@ -48,10 +48,12 @@ class WindowTable {
 
   // At WM_NCCREATE, before anything else: binds hWnd to the object whose
   // Create this thread is inside, and returns that object. Null when this
-  // thread creates nothing now, or when hWnd is bound already. Throws
-  // std::bad_alloc when the table has no room; the procedure then refuses
-  // the creation.
+  // thread creates nothing now, when the message was sent from another
+  // thread (CreateWindowEx calls the procedure on its own thread), or when
+  // hWnd is bound already. Throws std::bad_alloc when the table has no room;
+  // the procedure then refuses the creation.
   Object* BindCreating(HWND hWnd) {
+    if (InSendMessage()) return nullptr;
     Lock lock(lock_);
     const DWORD thread = GetCurrentThreadId();
     auto pending = std::find_if(creating_.rbegin(), creating_.rend(),
