@@ -28,6 +28,7 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
 done
 
 [ ! -e "$prefix/include/zelmik/testing" ] || fail "the install has the test-only headers of zelmik/testing/"
+[ -z "$(find "$prefix" -name WindowTable.h)" ] || fail "the install has the tree's own window table (zelmik/internal/)"
 
 step "a project that uses every header and library of the package"
 cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON \
