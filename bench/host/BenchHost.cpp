@@ -26,7 +26,9 @@ std::string WindowTitle(HWND window) {
 
 BenchHost::BenchHost(std::int32_t unlockDesktop) : unlockDesktop_(unlockDesktop) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &BenchHost::WndProc;
+  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
+  // from outside binds or unbinds it.
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<BenchHost, benchHosts, &BenchHost::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = zelmik::HOST_WINDOW_CLASS;
   RegisterClassA(&wc);
@@ -87,24 +89,9 @@ bool BenchHost::Notify(const PluginRecord& plugin, UINT message, WPARAM wParam, 
   return answered;
 }
 
-LRESULT CALLBACK BenchHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
-  // from outside binds or unbinds it.
-  if (uMsg == WM_NCCREATE) {
-    try {
-      benchHosts.BindCreating(hWnd);
-    } catch (...) {
-      return FALSE;  // no room to bind it: no host window
-    }
-  }
-  BenchHost* self = benchHosts.Find(hWnd);
-  if (self && (uMsg == WM_COPYDATA || uMsg >= WM_USER)) {
-    try {
-      return self->HandleMessage(uMsg, wParam, lParam);
-    } catch (...) {
-      return 0;  // a request the bench cannot take is answered 0, as a real host would
-    }
-  }
+LRESULT BenchHost::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // A request the bench cannot take is answered 0, as a real host would.
+  if (uMsg == WM_COPYDATA || uMsg >= WM_USER) return HandleMessage(uMsg, wParam, lParam);
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 

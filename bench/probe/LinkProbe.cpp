@@ -42,7 +42,7 @@ class Probe : public zelmik::ZelmikEvents {
   bool Start() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterWindowClass(kAppClass, DefWindowProcA);
-    RegisterWindowClass(kFormClass, &Probe::FormProc);
+    RegisterWindowClass(kFormClass, &zelmik::internal::WindowProcedure<Probe, probes, &Probe::OnFormMessage>);
     app_ = CreateWindowExA(0, kAppClass, name_.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     const std::string title = name_ + " - Zelmik";
     form_ = probes.Create(this, [&] {
@@ -76,18 +76,10 @@ class Probe : public zelmik::ZelmikEvents {
     RegisterClassA(&wc);
   }
 
-  static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_NCCREATE) {
-      try {
-        probes.BindCreating(hWnd);
-      } catch (...) {
-        return FALSE;
-      }
-    }
-    Probe* self = probes.Find(hWnd);
+  LRESULT OnFormMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
       case kSessionChange:
-        if (self) self->OnSessionChange(wParam);
+        OnSessionChange(wParam);
         return 0;
       case WM_CLOSE:
         return 0;

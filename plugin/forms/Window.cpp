@@ -35,7 +35,7 @@ void Window::RegisterWindowClass(const char* className) {
   if (GetClassInfoExA(GetModuleHandleA(nullptr), className, &wc)) return;
   wc = WNDCLASSEXA{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = &Window::StaticWndProc;
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<Window, windows, &Window::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   // No class icon: loading the system's default one took about 7 ms of every
@@ -65,26 +65,18 @@ LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK Window::StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    try {
-      if (Window* created = windows.BindCreating(hWnd)) created->hWnd_ = hWnd;
-    } catch (...) {
-      return FALSE;  // no room to bind it: the creation fails
-    }
-  }
-  Window* self = windows.Find(hWnd);
-  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+LRESULT Window::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) hWnd_ = hWnd;  // bound just now: the window exists for its handlers
   // Only Destroy destroys a window of this layer. The same messages sent by
   // another program would unbind the object and free the window's text.
-  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !self->destroying_) return 0;
+  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !destroying_) return 0;
   LRESULT result = 0;
   try {
-    result = self->HandleMessage(uMsg, wParam, lParam);
+    result = HandleMessage(uMsg, wParam, lParam);
   } catch (...) {
     result = 0;
   }
-  if (uMsg == WM_NCDESTROY) self->Unbind();
+  if (uMsg == WM_NCDESTROY) Unbind();
   return result;
 }
 

@@ -42,7 +42,8 @@ class Window {
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
  private:
-  static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Every message of the window, from the shared procedure.
+  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void Unbind();
   HWND hWnd_ = nullptr;
   bool destroying_ = false;  // inside Destroy's DestroyWindow

@@ -14,24 +14,22 @@ namespace hostlink_tests {
 namespace {
 
 struct Owner {
+  // Served by the table's own window procedure, from its window's WM_NCCREATE on.
+  LRESULT OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    if (uMsg == WM_CREATE && onCreate) onCreate();
+    return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  }
   std::function<void()> onCreate;  // runs inside its window's WM_CREATE
 };
 
 constinit zelmik::internal::WindowTable<Owner> table;
 constexpr char kClass[] = "HostlinkWindowTableTest";
 
-LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) table.BindCreating(hWnd);
-  if (uMsg == WM_CREATE)
-    if (Owner* owner = table.Find(hWnd); owner && owner->onCreate) owner->onCreate();
-  return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-}
-
 // A message-only window of the table's class, made without Create: bound to nothing.
 HWND PlainWindow() {
   static const ATOM registered = [] {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = &Proc;
+    wc.lpfnWndProc = &zelmik::internal::WindowProcedure<Owner, table, &Owner::OnMessage>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = kClass;
     return RegisterClassA(&wc);

@@ -24,7 +24,9 @@ std::string Request::Name() const { return IsRecord() ? zelmik::RecordLabel(code
 
 FakeHost::FakeHost(const char* className, const char* title) : className_(className) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &FakeHost::WndProc;
+  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
+  // from outside binds or unbinds it.
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<FakeHost, fakeHosts, &FakeHost::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = className_.c_str();
   RegisterClassA(&wc);  // fails harmlessly when another FakeHost registered it
@@ -86,18 +88,8 @@ bool FakeHost::BlockExists(const std::string& blockName) {
   return true;
 }
 
-LRESULT CALLBACK FakeHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
-  // from outside binds or unbinds it.
-  if (uMsg == WM_NCCREATE) {
-    try {
-      fakeHosts.BindCreating(hWnd);
-    } catch (...) {
-      return FALSE;  // no room to bind it: no host window
-    }
-  }
-  FakeHost* self = fakeHosts.Find(hWnd);
-  if (self && (uMsg == WM_COPYDATA || IsRequestNumber(uMsg))) return self->OnRequest(uMsg, wParam, lParam);
+LRESULT FakeHost::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_COPYDATA || IsRequestNumber(uMsg)) return OnRequest(uMsg, wParam, lParam);
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 

@@ -64,7 +64,7 @@ class FakeHost {
   static bool BlockExists(const std::string& blockName);
 
  private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT OnRequest(UINT, WPARAM, LPARAM);
 
   HWND hWnd_ = nullptr;

@@ -31,7 +31,7 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
       commands_(state_, notifier_, launcher) {
   state_.LoadSettingsFile();
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &HostWindow::WndProc;
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<HostWindow, hostWindows, &HostWindow::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = className_.c_str();
   if (!RegisterClassA(&wc)) return;
@@ -104,30 +104,22 @@ void HostWindow::DestroyOwnWindow() {
   destroying_ = false;
 }
 
-LRESULT CALLBACK HostWindow::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    try {
-      if (HostWindow* created = hostWindows.BindCreating(hWnd)) created->hWnd_ = hWnd;
-    } catch (...) {
-      return FALSE;  // no room to bind it: no host window
-    }
-  }
-  HostWindow* self = hostWindows.Find(hWnd);
-  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+LRESULT HostWindow::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) hWnd_ = hWnd;  // bound just now
   // Only the simulator destroys its window; the same messages from a plugin
   // would end the session.
-  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !self->destroying_) return 0;
+  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !destroying_) return 0;
   LRESULT result = 0;
   try {
-    result = self->HandleMessage(uMsg, wParam, lParam);
+    result = HandleMessage(uMsg, wParam, lParam);
   } catch (const std::exception& error) {
-    self->transcript_.Problem(std::string("message ") + std::to_string(uMsg) + " failed: " + error.what());
+    transcript_.Problem(std::string("message ") + std::to_string(uMsg) + " failed: " + error.what());
   } catch (...) {
-    self->transcript_.Problem("message " + std::to_string(uMsg) + " failed");
+    transcript_.Problem("message " + std::to_string(uMsg) + " failed");
   }
   if (uMsg == WM_NCDESTROY) {
-    hostWindows.Unbind(self);
-    self->hWnd_ = nullptr;
+    hostWindows.Unbind(this);
+    hWnd_ = nullptr;
   }
   return result;
 }

@@ -68,7 +68,8 @@ class HostWindow {
   std::shared_ptr<Work> TakeHanded(std::uint32_t ticket);
   // Destroys the window; the one way it goes.
   void DestroyOwnWindow();
-  static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Every message of the window, from the shared procedure (zelmik/internal/WindowTable.h).
+  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   Transcript& transcript_;

@@ -124,31 +124,34 @@ LRESULT RequestServer::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+Plugin* RequestServer::NamedByWParam(UINT message, WPARAM wParam, std::string& line, const std::string& details) {
+  const auto number = static_cast<std::int32_t>(wParam);
+  line = Name(message) + " plugin=" + std::to_string(number) + details;
+  return KnownPlugin(number, line);
+}
+
 LRESULT RequestServer::OnLoadSettings(WPARAM wParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = Name(zelmik::MSG_LOADSETTINGS) + " plugin=" + std::to_string(number);
-  if (!KnownPlugin(number, line)) return 0;
+  std::string line;
+  if (!NamedByWParam(zelmik::MSG_LOADSETTINGS, wParam, line)) return 0;
   transcript_.Request(line);
   // A real host may answer from inside the request or a moment later; both must work.
-  if (options_.settingsAfterRequest) PostMessageA(hostWindow_, kDeliverOptions, static_cast<WPARAM>(number), 0);
-  else notifier_.SendStoredOptions(number);
+  if (options_.settingsAfterRequest) PostMessageA(hostWindow_, kDeliverOptions, wParam, 0);
+  else notifier_.SendStoredOptions(static_cast<std::int32_t>(wParam));
   return 0;
 }
 
 LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = Name(zelmik::MSG_SAVESETTINGS) + " plugin=" + std::to_string(number);
-  if (!KnownPlugin(number, line)) return 0;
+  std::string line;
+  if (!NamedByWParam(zelmik::MSG_SAVESETTINGS, wParam, line)) return 0;
   transcript_.Request(line);
   state_.SaveSettingsFile();
   return 0;
 }
 
 LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = Name(zelmik::MSG_DISCONNECT) + " plugin=" + std::to_string(number) +
-                     " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
-  Plugin* plugin = KnownPlugin(number, line);
+  std::string line;
+  Plugin* plugin =
+      NamedByWParam(zelmik::MSG_DISCONNECT, wParam, line, " flags=" + std::to_string(static_cast<std::int32_t>(lParam)));
   if (!plugin) return 0;
   state_.plugins.Disconnect(*plugin);
   transcript_.Request(line);

@@ -58,6 +58,9 @@ class RequestServer {
   // The plugin of a request that names it by number; null, reported with the
   // request's line, when no plugin has that number.
   Plugin* KnownPlugin(std::int32_t number, const std::string& line);
+  // For a request whose wParam is the plugin's number: sets `line` to
+  // "MSG_X plugin=N" and `details`, and gives the plugin as KnownPlugin does.
+  Plugin* NamedByWParam(UINT message, WPARAM wParam, std::string& line, const std::string& details = {});
   // Writes a text answer into the plugin's reply block; the request's result.
   LRESULT WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text, std::int32_t capacity);
   // ` title="..." owner=plugin:N visible=0`, so that a window in a request can be recognised.

@@ -129,4 +129,29 @@ class WindowTable {
   std::vector<Pending> creating_;
 };
 
+// The window procedure of the windows that `table` binds: binds a window at
+// the WM_NCCREATE of its own Create, and hands every message of a window
+// that has an object, from that WM_NCCREATE on, to
+// (object->*handle)(hWnd, uMsg, wParam, lParam); a window with no object
+// gets DefWindowProcA. A handler that throws is answered 0: no exception
+// leaves a window procedure.
+//   wc.lpfnWndProc = &WindowProcedure<Host, hosts, &Host::HandleWindowMessage>;
+template <typename Object, WindowTable<Object>& table, LRESULT (Object::*handle)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) {
+    try {
+      table.BindCreating(hWnd);
+    } catch (...) {
+      return FALSE;  // no room to bind it: the creation fails
+    }
+  }
+  Object* self = table.Find(hWnd);
+  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+  try {
+    return (self->*handle)(hWnd, uMsg, wParam, lParam);
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace zelmik::internal
