@@ -13,12 +13,9 @@
 //                   (built by HostWire.h, read by Wire.h).
 //
 // This header needs nothing but the C++ standard library, so that host-side
-// tools and native test builds can use it as well.
+// tools and native test builds can use it as well. Its table needs only the
+// preprocessor: a C program may include the header for the table alone.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 // ---- The protocol's table -----------------------------------------------------
 // One row per number: X(NAME, NUMBER). The constants of this header and the
@@ -65,6 +62,12 @@
   X(NTF_SWITCHREQUEST, 1910)       /* as NTF_SWITCHING; the answer goes back to the host */   \
   X(NTF_DESKTOPCOUNTCHANGED, 1911) /* wParam new number of desktops */                        \
   X(NTF_POWEREVENT, 1912)          /* wParam, lParam passed through */
+
+#ifdef __cplusplus
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace zelmik {
 
@@ -141,3 +144,5 @@ inline constexpr const char* HOST_WINDOW_CLASS = "ThunderRT6FormDC";
 inline constexpr const char* HOST_WINDOW_CLASS_ALT = "ThunderFormDC";
 
 }  // namespace zelmik
+
+#endif  // __cplusplus
