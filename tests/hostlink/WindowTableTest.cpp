@@ -17,9 +17,11 @@ struct Owner {
   // Served by the table's own window procedure, from its window's WM_NCCREATE on.
   LRESULT OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WM_CREATE && onCreate) onCreate();
+    if (uMsg == WM_APP && onMessage) onMessage();
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   }
-  std::function<void()> onCreate;  // runs inside its window's WM_CREATE
+  std::function<void()> onCreate;   // runs inside its window's WM_CREATE
+  std::function<void()> onMessage;  // runs inside its window's WM_APP
 };
 
 constinit zelmik::internal::WindowTable<Owner> table;
@@ -89,6 +91,19 @@ TEST(WindowTable, AWindowCreatedInsideAnotherWindowsCreationGetsItsOwnObject) {
   EXPECT_EQ(table.Find(innerWindow), &inner);
   EXPECT_EQ(table.Find(unowned), nullptr) << "a window made without Create took the outer creation's object";
   DestroyWindow(unowned);
+}
+
+TEST(WindowTable, AWindowCreatedWhileAnotherThreadsMessageIsHandledIsBound) {
+  // As a plugin makes its dialog when the host, another process, sends it a
+  // notification: the creation runs inside a message sent from outside.
+  Owner host, created;
+  HWND made = nullptr;
+  host.onMessage = [&] { made = CreateFor(created); };
+  Made hostMade(host, CreateFor(host));
+  OnAnotherThread([&] { SendMessageA(hostMade.window, WM_APP, 0, 0); });
+  Made createdMade(created, made);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(table.Find(made), &created);
 }
 
 TEST(WindowTable, AnotherThreadsWindowTakesNothingFromACreationInProgress) {

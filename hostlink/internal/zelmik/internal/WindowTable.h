@@ -48,17 +48,20 @@ class WindowTable {
 
   // At WM_NCCREATE, before anything else: binds hWnd to the object whose
   // Create this thread is inside, and returns that object. Null when this
-  // thread creates nothing now, when the message was sent from another
-  // thread (CreateWindowEx calls the procedure on its own thread), or when
-  // hWnd is bound already. Throws std::bad_alloc when the table has no room;
-  // the procedure then refuses the creation.
+  // thread creates nothing now, when hWnd is bound already, or when the
+  // message was sent from another thread into a Create that this thread
+  // began on its own: CreateWindowEx calls the procedure directly, so its
+  // WM_NCCREATE is "sent from another thread" (InSendMessage) only when the
+  // Create itself runs inside such a message, as a window made while
+  // handling another program's notification does. Throws std::bad_alloc
+  // when the table has no room; the procedure then refuses the creation.
   Object* BindCreating(HWND hWnd) {
-    if (InSendMessage()) return nullptr;
+    const bool sentFromOutside = InSendMessage() != FALSE;
     Lock lock(lock_);
     const DWORD thread = GetCurrentThreadId();
     auto pending = std::find_if(creating_.rbegin(), creating_.rend(),
                                 [thread](const Pending& p) { return p.thread == thread && p.object; });
-    if (pending == creating_.rend() || FindLocked(hWnd)) return nullptr;
+    if (pending == creating_.rend() || pending->insideSent != sentFromOutside || FindLocked(hWnd)) return nullptr;
     bound_.push_back({hWnd, pending->object});
     // Taken: a window that this window's handlers create gets its own.
     return std::exchange(pending->object, nullptr);
@@ -87,6 +90,7 @@ class WindowTable {
     DWORD thread;
     Object* object;
     const void* call;
+    bool insideSent;  // the call runs inside a message sent from another thread
   };
 
   class Lock {
@@ -105,7 +109,7 @@ class WindowTable {
    public:
     Creating(WindowTable& table, Object* object) : table_(table) {
       Lock lock(table_.lock_);
-      table_.creating_.push_back({GetCurrentThreadId(), object, this});
+      table_.creating_.push_back({GetCurrentThreadId(), object, this, InSendMessage() != FALSE});
     }
     ~Creating() {
       Lock lock(table_.lock_);
