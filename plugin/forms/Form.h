@@ -1,9 +1,10 @@
 // A fixed-size top-level form: a caption with the system menu and the close
 // box, no minimize or maximize button, not resizable. It is created hidden,
-// centred on the screen once before it is first shown (and again when the
-// monitor it was left on is gone), shown modeless without an owner, and
-// never closed by a click: every close request comes to QueryUnload with its
-// reason, and only a request that QueryUnload lets through unloads the form.
+// centred on the primary monitor's work area once before it is first shown
+// (and again when the monitor it was left on is gone), shown modeless
+// without an owner, and never closed by a click: every close request comes
+// to QueryUnload with its reason, and only a request that QueryUnload lets
+// through unloads the form.
 //
 // Layout: the client area and the controls are given in twips and laid out
 // at the form's DPI, which the form takes from its window when it is created
