@@ -1,8 +1,6 @@
 #include "forms/TextWidth.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <string>
 
 #include "zelmik/Handles.h"
 
@@ -43,18 +41,14 @@ class Selection {
   HGDIOBJ previous_;
 };
 
-std::wstring TextOf(HWND control) {
-  const int length = GetWindowTextLengthW(control);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(control, text.data(), length + 1))));
-  return text;
-}
+// A label's text is a line of the program's own; longer ones are measured
+// as far as this goes.
+constexpr int kLongestText = 512;
 
 // The columns that drawing the text inks, from the left edge to the last
 // one with any ink: drawn once in black on white into a bitmap with room to
 // spare. -1 when it cannot be drawn.
-int InkWidth(HDC like, HGDIOBJ font, const std::wstring& text, UINT format, int advance) {
+int InkWidth(HDC like, HGDIOBJ font, const wchar_t* text, int length, UINT format, int advance) {
   TEXTMETRICW metrics{};
   {
     const Selection selected(like, font);
@@ -81,7 +75,7 @@ int InkWidth(HDC like, HGDIOBJ font, const std::wstring& text, UINT format, int 
   FillRect(dc.Get(), &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetTextColor(dc.Get(), RGB(0, 0, 0));
   SetBkMode(dc.Get(), TRANSPARENT);
-  DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &area, format);
+  DrawTextW(dc.Get(), text, length, &area, format);
   GdiFlush();
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
   for (int x = width - 1; x >= 0; --x) {
@@ -95,8 +89,9 @@ int InkWidth(HDC like, HGDIOBJ font, const std::wstring& text, UINT format, int 
 }  // namespace
 
 int WholeTextWidth(HWND control) {
-  const std::wstring text = TextOf(control);
-  if (text.empty()) return 0;
+  wchar_t text[kLongestText];
+  const int length = GetWindowTextW(control, text, kLongestText);
+  if (length <= 0) return 0;
   const WindowDc own(control);
   if (!own.Get()) return 0;
   HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
@@ -105,11 +100,11 @@ int WholeTextWidth(HWND control) {
   RECT extent{};
   {
     const Selection selected(own.Get(), font);
-    DrawTextW(own.Get(), text.c_str(), static_cast<int>(text.size()), &extent, format | DT_CALCRECT);
+    DrawTextW(own.Get(), text, length, &extent, format | DT_CALCRECT);
   }
   const int advance = extent.right - extent.left;
-  const int ink = InkWidth(own.Get(), font, text, format, advance);
-  return std::max(advance, ink + 1);
+  const int ink = InkWidth(own.Get(), font, text, length, format, advance);
+  return advance > ink + 1 ? advance : ink + 1;
 }
 
 }  // namespace forms
