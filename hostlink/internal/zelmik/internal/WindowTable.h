@@ -21,7 +21,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -59,12 +58,12 @@ class WindowTable {
     const bool sentFromOutside = InSendMessage() != FALSE;
     Lock lock(lock_);
     const DWORD thread = GetCurrentThreadId();
-    auto pending = std::find_if(creating_.rbegin(), creating_.rend(),
-                                [thread](const Pending& p) { return p.thread == thread && p.object; });
-    if (pending == creating_.rend() || pending->insideSent != sentFromOutside || FindLocked(hWnd)) return nullptr;
-    bound_.push_back({hWnd, pending->object});
+    Creating* pending = creating_;
+    while (pending && (pending->thread_ != thread || !pending->object_)) pending = pending->outer_;
+    if (!pending || pending->insideSent_ != sentFromOutside || FindLocked(hWnd)) return nullptr;
+    bound_.push_back({hWnd, pending->object_});
     // Taken: a window that this window's handlers create gets its own.
-    return std::exchange(pending->object, nullptr);
+    return std::exchange(pending->object_, nullptr);
   }
 
   // The object bound to hWnd; null when hWnd is no window of this table.
@@ -85,14 +84,6 @@ class WindowTable {
     HWND hWnd;
     Object* object;
   };
-  // A Create call in progress; `object` is null once its WM_NCCREATE took it.
-  struct Pending {
-    DWORD thread;
-    Object* object;
-    const void* call;
-    bool insideSent;  // the call runs inside a message sent from another thread
-  };
-
   class Lock {
    public:
     explicit Lock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
@@ -104,22 +95,31 @@ class WindowTable {
     SRWLOCK& lock_;
   };
 
-  // The hand-off of one Create call, withdrawn when the call returns.
+  // The hand-off of one Create call, on that call's stack and linked into
+  // the table's list of calls in progress (newest first) until it returns.
   class Creating {
    public:
-    Creating(WindowTable& table, Object* object) : table_(table) {
+    Creating(WindowTable& table, Object* object)
+        : table_(table), object_(object), thread_(GetCurrentThreadId()), insideSent_(InSendMessage() != FALSE) {
       Lock lock(table_.lock_);
-      table_.creating_.push_back({GetCurrentThreadId(), object, this, InSendMessage() != FALSE});
+      outer_ = std::exchange(table_.creating_, this);
     }
     ~Creating() {
       Lock lock(table_.lock_);
-      std::erase_if(table_.creating_, [this](const Pending& p) { return p.call == this; });
+      Creating** link = &table_.creating_;
+      while (*link != this) link = &(*link)->outer_;
+      *link = outer_;
     }
     Creating(const Creating&) = delete;
     Creating& operator=(const Creating&) = delete;
 
    private:
+    friend class WindowTable;
     WindowTable& table_;
+    Object* object_;  // null once its WM_NCCREATE took it
+    const DWORD thread_;
+    const bool insideSent_;  // the call runs inside a message sent from another thread
+    Creating* outer_ = nullptr;
   };
 
   Object* FindLocked(HWND hWnd) const {
@@ -130,7 +130,7 @@ class WindowTable {
 
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
   std::vector<Binding> bound_;
-  std::vector<Pending> creating_;
+  Creating* creating_ = nullptr;
 };
 
 // The window procedure of the windows that `table` binds: binds a window at
