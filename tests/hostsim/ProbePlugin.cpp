@@ -115,6 +115,7 @@ class Probe : public zelmik::ZelmikEvents {
     create.lpCreateParams = reinterpret_cast<void*>(bogus);
     SendMessageA(host, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
     for (UINT own = WM_APP; own < WM_APP + 8; ++own) SendMessageA(host, own, bogus, bogus);
+    PostMessageA(host, WM_APP + 2, static_cast<WPARAM>(connector_->PluginID()), 0);
     PostMessageA(host, WM_APP + 3, 0, 0);
     SendMessageA(host, WM_CLOSE, 0, 0);
     SendMessageA(host, WM_DESTROY, 0, 0);

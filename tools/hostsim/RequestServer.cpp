@@ -135,9 +135,20 @@ LRESULT RequestServer::OnLoadSettings(WPARAM wParam) {
   if (!NamedByWParam(zelmik::MSG_LOADSETTINGS, wParam, line)) return 0;
   transcript_.Request(line);
   // A real host may answer from inside the request or a moment later; both must work.
-  if (options_.settingsAfterRequest) PostMessageA(hostWindow_, kDeliverOptions, wParam, 0);
-  else notifier_.SendStoredOptions(static_cast<std::int32_t>(wParam));
+  if (options_.settingsAfterRequest) {
+    dueDeliveries_.push_back(static_cast<std::int32_t>(wParam));
+    PostMessageA(hostWindow_, kDeliverOptions, wParam, 0);
+  } else {
+    notifier_.SendStoredOptions(static_cast<std::int32_t>(wParam));
+  }
   return 0;
+}
+
+void RequestServer::DeliverOptions(std::int32_t pluginNumber) {
+  auto due = std::find(dueDeliveries_.begin(), dueDeliveries_.end(), pluginNumber);
+  if (due == dueDeliveries_.end()) return;
+  dueDeliveries_.erase(due);
+  notifier_.SendStoredOptions(pluginNumber);
 }
 
 LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostState.h"
 #include "Notifier.h"
@@ -29,7 +30,10 @@ class RequestServer {
   // uMsg from WM_USER up to WM_APP.
   LRESULT OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
-  void DeliverOptions(std::int32_t pluginNumber) { notifier_.SendStoredOptions(pluginNumber); }
+  // The options that a MSG_LOADSETTINGS under --settings-reply after asked
+  // for; nothing when none of its deliveries is due (any program can post
+  // kDeliverOptions).
+  void DeliverOptions(std::int32_t pluginNumber);
   // After a request has been served and before it is answered: the shutdown
   // that the test hooks nest in a plugin's request. `code`: the record code of
   // a WM_COPYDATA.
@@ -73,6 +77,8 @@ class RequestServer {
   const Options& options_;
   Notifier& notifier_;
   const HWND& hostWindow_;
+  // The plugin numbers of the deliveries posted and not yet made.
+  std::vector<std::int32_t> dueDeliveries_;
 };
 
 }  // namespace hostsim
