@@ -223,7 +223,7 @@ std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int run
 }
 
 void FindLinuxPid(Side& side, const std::string& marker) {
-  auto pids = LinuxPidsWithMarker(marker);
+  auto pids = linuxproc::PidsWithMarker(marker);
   if (pids.size() == 1) side.linuxPid = pids[0];
   else Fault(side, "found " + std::to_string(pids.size()) + " Linux processes for it, not one");
 }

@@ -61,7 +61,7 @@ bool PrintReport(const Results& r) {
   CountRow("idle context switches", idleUnit.c_str(), r.idleA.Switches(), r.idleB.Switches(),
            std::to_string(r.idleTwin.Switches()), "== 0", r.idleA.Switches() == 0, idleValid,
            "Linux threads " + std::to_string(r.idleA.after.threads) + "/" + std::to_string(r.idleB.after.threads));
-  auto kib = [](const LinuxSample& s) { return static_cast<long long>(s.rssAnonKiB); };
+  auto kib = [](const linuxproc::Sample& s) { return static_cast<long long>(s.rssAnonKiB); };
   long long rssA = kib(r.idleA.after), rssB = kib(r.idleB.after);
   std::string rssNoise = r.idleTwin.Ok() ? Signed(kib(r.idleTwin.after) - rssB) : "";
   CountRow("private memory (RssAnon)", "KiB", rssA, rssB, rssNoise, "<= +384", rssA - rssB <= 384, idleValid);

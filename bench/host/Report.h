@@ -23,7 +23,7 @@ struct Results {
   int idleRequests = 0;  // requests that reached the host while all were idle
   bool linuxReadable = false;
   bool dialogOpened = false;     // the program under test showed and hid its dialog
-  LinuxSample afterDialog;       // its sample after that
+  linuxproc::Sample afterDialog;       // its sample after that
 };
 
 // Prints the table; false when a program broke the protocol (its rows then
