@@ -33,8 +33,8 @@ bool frmResumora::FormLoad() {
   }
   // Messages from other programs (the host's shutdown, the end of the
   // session, the Task Manager) are delivered while the registration waits:
-  // one of them may have unloaded the form and let the connector go.
-  if (!zelmik_) return false;
+  // one of them may have unloaded the form.
+  if (!IsLoaded()) return false;
   subclass_.emplace(*this);
   WatchHostProcess();
   return true;
@@ -51,14 +51,13 @@ void frmResumora::WatchHostProcess() {
 }
 
 void frmResumora::Load() {
-  // A nested host message may unload the form while a request waits.
   zelmik_->RegisterIntegerOption(kDesktopOptionId, kDesktopOptionName);
-  if (!zelmik_) return;
   zelmik_->LoadSettings();
-  if (!zelmik_) return;
   HWND appWindow = FindWindowA(kAppWindowClass, kAppWindowTitle);
   zelmik_->SetSwitchingException(appWindow, kAppWindowExceptionType);
-  if (!zelmik_) return;
+  // A shutdown nested in one of the requests above has unloaded the form:
+  // its window is gone, and nothing is left to register.
+  if (!IsLoaded()) return;
   RegisterSessionNotifications();
 }
 
@@ -87,7 +86,7 @@ void frmResumora::IntegerOptionValue(std::int32_t ID, std::int32_t Value) {
 }
 
 std::int32_t frmResumora::SessionChange(std::int32_t wParam) {
-  if (wParam == WTS_SESSION_UNLOCK && UnlockDesktop_ > 0 && zelmik_) {
+  if (wParam == WTS_SESSION_UNLOCK && UnlockDesktop_ > 0) {
     try {
       zelmik_->SwitchDesktop(UnlockDesktop_);
     } catch (const std::overflow_error&) {
@@ -109,8 +108,8 @@ void frmResumora::FormUnload() {
   subclass_.reset();
   DestroyFormWindow();
   // Inside the connector's own event it answers the host first and only then
-  // disconnects.
-  zelmik_.reset();
+  // disconnects; until then every call on it is a harmless no-op.
+  zelmik_->Leave();
   PostQuitMessage(0);
 }
 

@@ -4,9 +4,11 @@
 //
 // Lifetime: main owns the object for the whole message loop. Unloading the
 // form (host shutdown, host process gone, Windows ending the session, the Task
-// Manager) restores the window procedure, destroys the window and lets the
-// connector go, then ends the loop; the object itself stays valid until main
-// returns, because an unload can start inside one of the connector's events.
+// Manager) restores the window procedure, destroys the window and has the
+// connector leave the host, then ends the loop. The form and its connector
+// stay valid until main returns: an unload can start inside one of the
+// connector's events, and the connector, once left, answers every call as
+// "not connected".
 #pragma once
 
 #include <windows.h>
@@ -56,8 +58,9 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override;
 
   std::int16_t UnlockDesktop() const { return UnlockDesktop_; }
-  // Null once the form has been unloaded.
-  zelmik::Zelmik* Connector() const { return zelmik_.get(); }
+  // The form's connector, for its whole life; not connected once the form
+  // has been unloaded.
+  zelmik::Zelmik& Connector() const { return *zelmik_; }
   // The dialog's controls are made by the first Configure; before it they
   // have no window.
   const forms::Label& lblUnlock() const { return lblUnlock_; }

@@ -45,7 +45,7 @@ void frmResumora::Configure() {
   }
   // Every request below can deliver a host message that unloads the form:
   // its controls are then gone with its window.
-  if (!zelmik_) return;
+  if (!IsLoaded()) return;
   // A configure notification nested inside one of the name requests below
   // rebuilds the whole list; this one then must not add to it.
   const unsigned fill = ++listFills_;
@@ -53,7 +53,7 @@ void frmResumora::Configure() {
   cmbUnlock_.Add(L"(none)");
   for (std::int32_t desktop = 1; desktop <= count; ++desktop) {
     std::wstring name = zelmik_->GetDesktopName(desktop);
-    if (!zelmik_ || fill != listFills_) return;
+    if (!IsLoaded() || fill != listFills_) return;
     cmbUnlock_.Add(name);
   }
   cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);
@@ -71,8 +71,8 @@ void frmResumora::OnCommand(int id, int code, HWND control) {
 
 void frmResumora::cmdOK_Click() {
   UnlockDesktop_ = static_cast<std::int16_t>(cmbUnlock_.SelectedIndex());
-  if (zelmik_) zelmik_->SetIntegerOption(kDesktopOptionId, UnlockDesktop_);
-  if (zelmik_) zelmik_->SaveSettings();
+  zelmik_->SetIntegerOption(kDesktopOptionId, UnlockDesktop_);
+  zelmik_->SaveSettings();
   Hide();
 }
 

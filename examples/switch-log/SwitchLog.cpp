@@ -19,8 +19,7 @@ class SwitchLog : public zelmik::ZelmikEvents {
  private:
   void Load() override {
     host_->RegisterIntegerOption(1, L"Log switches");
-    // Events run inside requests: a Shutdown inside that one has let host_ go.
-    if (host_) host_->LoadSettings();  // the stored value arrives as IntegerOptionValue
+    host_->LoadSettings();  // the stored value arrives as IntegerOptionValue
   }
   void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override {
     if (ID == 1) enabled_ = Value != 0;
@@ -35,7 +34,7 @@ class SwitchLog : public zelmik::ZelmikEvents {
     if (file) WriteFile(file.Get(), line, static_cast<DWORD>(size), &written, nullptr);
   }
   void Shutdown() override {
-    host_.reset();  // leaves the host once this event has been answered
+    host_->Leave();  // leaves the host once this event has been answered
     PostQuitMessage(0);
   }
 

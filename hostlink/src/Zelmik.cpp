@@ -12,16 +12,22 @@
 
 namespace zelmik {
 
-// Keeps the connector alive while one of its operations runs. When the owner
-// let go of it meanwhile, the outermost operation deletes it on the way out;
-// the handling of a host message answers the host first.
+// Keeps the connector alive while one of its operations runs, and finishes
+// what the owner asked for meanwhile once the outermost one returns: a leave
+// (the connector disconnects) or a release (it is deleted, which
+// disconnects). The handling of a host message answers the host first.
 class Zelmik::OperationScope {
  public:
   explicit OperationScope(Zelmik& connector) : connector_(connector) { ++connector_.busy_; }
   ~OperationScope() {
-    if (--connector_.busy_ != 0 || !connector_.released_) return;
+    if (--connector_.busy_ != 0) return;
+    if (!connector_.released_ && !connector_.leaving_) return;
     if (answersMessage_) ReplyMessage(answer_);
-    delete &connector_;
+    if (connector_.released_) {
+      delete &connector_;
+    } else {
+      connector_.Disconnect(0);
+    }
   }
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
@@ -41,7 +47,11 @@ void Zelmik::Deleter::operator()(Zelmik* connector) const { Release(connector); 
 
 Zelmik::Ptr Zelmik::Create(ZelmikEvents* owner) { return Ptr(new Zelmik(owner)); }
 
-Zelmik::Zelmik(ZelmikEvents* owner) : owner_(owner), window_(std::make_unique<ConnectorWindow>()) {}
+Zelmik::Zelmik(ZelmikEvents* owner)
+    : owner_(owner),
+      window_(std::make_unique<ConnectorWindow>()),
+      thread_(GetCurrentThreadId()),
+      diagnostics_(&WriteToDebugger) {}
 
 Zelmik::~Zelmik() {
   released_ = false;  // the termination's own Disconnect must not delete again
@@ -53,9 +63,36 @@ void Zelmik::Release(Zelmik* connector) {
   connector->owner_ = nullptr;  // the owner is going away: no more events for it
   if (connector->busy_ > 0) {
     connector->released_ = true;
+    connector->leaving_ = true;
     return;
   }
   delete connector;
+}
+
+// ---- Diagnostics ------------------------------------------------------------------
+
+void Zelmik::WriteToDebugger(std::string_view line) {
+  const std::string text = "Zelmik: " + std::string(line) + "\n";
+  OutputDebugStringA(text.c_str());
+}
+
+void Zelmik::SetDiagnostics(Diagnostics sink) { diagnostics_ = std::move(sink); }
+
+void Zelmik::Report(std::string_view line) const noexcept {
+  try {
+    if (diagnostics_) diagnostics_(line);
+  } catch (...) {
+    // A report must never become a second fault.
+  }
+}
+
+bool Zelmik::OnOwnThread(const char* operation) const {
+  if (GetCurrentThreadId() == thread_) return true;
+  try {
+    Report(std::string(operation) + " called from another thread; nothing was sent");
+  } catch (...) {
+  }
+  return false;
 }
 
 HWND Zelmik::hWnd() const { return window_->Handle(); }
@@ -83,11 +120,13 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
 // ---- Joining and leaving ----------------------------------------------------
 
 bool Zelmik::Connect(std::wstring_view Name) {
+  if (!OnOwnThread("Connect")) return false;
   OperationScope scope(*this);
   ++joinsAndLeaves_;
   // The host would register a plugin that it can never reach.
   if (!hWnd()) return false;
   if (pluginId_ > 0) Disconnect(0);
+  leaving_ = false;  // joining again replaces a leave that has not run yet
 
   hostWnd_ = GetZelmikWindow();
   if (!hostWnd_) return false;
@@ -99,9 +138,10 @@ bool Zelmik::Connect(std::wstring_view Name) {
   const std::string ansiName = WideToAnsi(Name);
 
   // While the host decides, its messages reach our handlers. One that
-  // disconnects removes the subclassing made above (and one that connects
-  // replaces what this call set up), so the host's answer would make a
-  // connector that looks connected and hears nothing. Give the number back.
+  // disconnects removes the subclassing made above, one that leaves asks for
+  // that, and one that connects replaces what this call set up: the host's
+  // answer would make a connector that looks connected and hears nothing.
+  // Give the number back.
   const HWND host = hostWnd_;
   const std::uint32_t before = joinsAndLeaves_;
   const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, wire::NameRecord(ansiName)));
@@ -118,7 +158,9 @@ bool Zelmik::Connect(std::wstring_view Name) {
 }
 
 void Zelmik::Disconnect(std::int32_t Flags) {
+  if (!OnOwnThread("Disconnect")) return;
   OperationScope scope(*this);
+  leaving_ = false;  // this is the leave
   const std::uint32_t before = ++joinsAndLeaves_;
   Callback::RemoveSubclass(*this);
   if (pluginId_ > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(pluginId_), static_cast<LPARAM>(Flags));
@@ -130,6 +172,19 @@ void Zelmik::Disconnect(std::int32_t Flags) {
   pluginId_ = 0;
 }
 
+void Zelmik::Leave() {
+  if (!OnOwnThread("Leave")) return;
+  if (busy_ == 0) {
+    Disconnect(0);
+    return;
+  }
+  // Inside one of our own operations: the host hears of it once that has
+  // returned (and a host message has been answered); until then the
+  // connector is inert.
+  leaving_ = true;
+  ++joinsAndLeaves_;
+}
+
 void Zelmik::ReleaseReplyBlock() {
   if (!replyBlock_) return;
   replyBlock_.reset();
@@ -138,43 +193,55 @@ void Zelmik::ReleaseReplyBlock() {
 
 // ---- Requests -------------------------------------------------------------------
 
+bool Zelmik::MaySend(const char* operation, Guard guard) {
+  if (!OnOwnThread(operation)) return false;
+  if (leaving_) return false;
+  switch (guard) {
+    case Guard::Connected:
+      return pluginId_ > 0;
+    case Guard::ConnectedWithReplyBlock:
+      return pluginId_ > 0 && HasReplyBlock();
+    case Guard::Registered:
+      return pluginId_ != 0;
+  }
+  return false;
+}
+
+WPARAM Zelmik::PluginParam() const { return static_cast<WPARAM>(pluginId_); }
+
 void Zelmik::SwitchDesktop(std::int16_t Desktop, std::int16_t Flags) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  const std::int16_t plugin = wire::NarrowToInt16(pluginId_);
-  SendPlain(MSG_SWITCHDESKTOP, static_cast<WPARAM>(wire::MakeLong(Flags, plugin)),
-            static_cast<LPARAM>(static_cast<std::int32_t>(Desktop)));
+  Request("SwitchDesktop", Guard::Connected, [&] {
+    const std::int16_t plugin = wire::NarrowToInt16(pluginId_);
+    SendPlain(MSG_SWITCHDESKTOP, static_cast<WPARAM>(wire::MakeLong(Flags, plugin)),
+              static_cast<LPARAM>(static_cast<std::int32_t>(Desktop)));
+  });
 }
 
 std::int16_t Zelmik::CurrentDesktop() {
-  if (pluginId_ <= 0) return 0;
-  OperationScope scope(*this);
-  return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETCURRENTDESKTOP, 0, 0)));
+  return Request("CurrentDesktop", Guard::Connected, std::int16_t{0}, [&] {
+    return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETCURRENTDESKTOP, 0, 0)));
+  });
 }
 
 std::int16_t Zelmik::DesktopCount() {
-  if (pluginId_ <= 0) return 0;
-  OperationScope scope(*this);
-  return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETDESKTOPCOUNT, 0, 0)));
+  return Request("DesktopCount", Guard::Connected, std::int16_t{0}, [&] {
+    return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETDESKTOPCOUNT, 0, 0)));
+  });
 }
 
 std::wstring Zelmik::GetDesktopName(std::int32_t Desktop) {
-  if (pluginId_ <= 0 || !HasReplyBlock()) return {};
-  OperationScope scope(*this);
-  const wire::Bytes record = wire::GetDesktopNameRecord(Desktop);
-  return TextRequest(CD_GETDESKTOPNAME, record.data(), record.size());
+  return Request("GetDesktopName", Guard::ConnectedWithReplyBlock, std::wstring(),
+                 [&] { return TextRequest(CD_GETDESKTOPNAME, wire::GetDesktopNameRecord(Desktop)); });
 }
 
 std::wstring Zelmik::LanguageFile() {
-  if (pluginId_ <= 0 || !HasReplyBlock()) return {};
-  OperationScope scope(*this);
-  const wire::Bytes record = wire::GetLanguageFileRecord();
-  return TextRequest(CD_GETLANGUAGEFILE, record.data(), record.size());
+  return Request("LanguageFile", Guard::ConnectedWithReplyBlock, std::wstring(),
+                 [&] { return TextRequest(CD_GETLANGUAGEFILE, wire::GetLanguageFileRecord()); });
 }
 
-std::wstring Zelmik::TextRequest(std::uint32_t code, const void* payload, std::size_t size) {
+std::wstring Zelmik::TextRequest(std::uint32_t code, const wire::Bytes& record) {
   const std::uint32_t generation = replyBlockGeneration_;
-  const auto n = static_cast<std::int32_t>(SendRecord(code, payload, size));
+  const auto n = static_cast<std::int32_t>(SendRecord(code, record));
   // A handler may have disconnected during the wait: the block we asked for
   // is gone then, and a new one holds no answer to this request.
   if (generation != replyBlockGeneration_ || !HasReplyBlock()) return {};
@@ -184,88 +251,93 @@ std::wstring Zelmik::TextRequest(std::uint32_t code, const void* payload, std::s
 
 void Zelmik::SetDesktopWallpaper(std::int32_t Desktop, std::wstring_view Wallpaper, std::int32_t Style,
                                  std::int32_t Force) {
-  if (pluginId_ == 0) return;
-  OperationScope scope(*this);
-  // On Windows a wchar_t is one UTF-16 code unit, but it is not a char16_t:
-  // the units are copied one by one rather than read through the other type.
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  const std::u16string units(Wallpaper.begin(), Wallpaper.end());
-  SendRecord(CD_SETDESKTOPWALLPAPER, wire::SetDesktopWallpaperRecord(Desktop, units, Style, Force));
+  Request("SetDesktopWallpaper", Guard::Registered, [&] {
+    // On Windows a wchar_t is one UTF-16 code unit, but it is not a char16_t:
+    // the units are copied one by one rather than read through the other type.
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    const std::u16string units(Wallpaper.begin(), Wallpaper.end());
+    SendRecord(CD_SETDESKTOPWALLPAPER, wire::SetDesktopWallpaperRecord(Desktop, units, Style, Force));
+  });
 }
 
 void Zelmik::SetSwitchingException(HWND hWnd, std::int32_t ExceptionType) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendPlain(MSG_SETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(ExceptionType));
+  Request("SetSwitchingException", Guard::Connected, [&] {
+    SendPlain(MSG_SETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(ExceptionType));
+  });
 }
 
 std::optional<std::int32_t> Zelmik::GetSwitchingException(HWND hWnd) {
-  if (pluginId_ <= 0) return std::nullopt;
-  OperationScope scope(*this);
-  return static_cast<std::int32_t>(SendPlain(MSG_GETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), 0));
+  return Request("GetSwitchingException", Guard::Connected, std::optional<std::int32_t>(), [&] {
+    return std::optional<std::int32_t>(
+        static_cast<std::int32_t>(SendPlain(MSG_GETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), 0)));
+  });
 }
 
 void Zelmik::RegisterIntegerOption(std::int32_t ID, std::wstring_view Name) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_REGISTEROPTION, wire::RegisterOptionRecord(OPT_INTEGER, ID, WideToAnsi(Name)));
+  Request("RegisterIntegerOption", Guard::Connected,
+          [&] { SendRecord(CD_REGISTEROPTION, wire::RegisterOptionRecord(OPT_INTEGER, ID, WideToAnsi(Name))); });
 }
 
 void Zelmik::RegisterStringOption(std::int32_t ID, std::wstring_view Name) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_REGISTEROPTION, wire::RegisterOptionRecord(OPT_STRING, ID, WideToAnsi(Name)));
+  Request("RegisterStringOption", Guard::Connected,
+          [&] { SendRecord(CD_REGISTEROPTION, wire::RegisterOptionRecord(OPT_STRING, ID, WideToAnsi(Name))); });
 }
 
 void Zelmik::SetIntegerOption(std::int32_t ID, std::int32_t Value) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_SETOPTION, wire::SetIntegerOptionRecord(ID, Value));
+  Request("SetIntegerOption", Guard::Connected,
+          [&] { SendRecord(CD_SETOPTION, wire::SetIntegerOptionRecord(ID, Value)); });
 }
 
 void Zelmik::SetStringOption(std::int32_t ID, std::wstring_view Value) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_SETOPTION, wire::SetStringOptionRecord(ID, WideToAnsi(Value)));
+  Request("SetStringOption", Guard::Connected,
+          [&] { SendRecord(CD_SETOPTION, wire::SetStringOptionRecord(ID, WideToAnsi(Value))); });
 }
 
 void Zelmik::LoadSettings() {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendPlain(MSG_LOADSETTINGS, static_cast<WPARAM>(pluginId_), 0);
+  Request("LoadSettings", Guard::Connected, [&] { SendPlain(MSG_LOADSETTINGS, PluginParam(), 0); });
 }
 
 void Zelmik::SaveSettings() {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendPlain(MSG_SAVESETTINGS, static_cast<WPARAM>(pluginId_), 0);
+  Request("SaveSettings", Guard::Connected, [&] { SendPlain(MSG_SAVESETTINGS, PluginParam(), 0); });
 }
 
 void Zelmik::RegisterHotkey(std::int32_t ID, std::wstring_view Name) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_REGISTERHOTKEY, wire::RegisterHotkeyRecord(ID, WideToAnsi(Name)));
+  Request("RegisterHotkey", Guard::Connected,
+          [&] { SendRecord(CD_REGISTERHOTKEY, wire::RegisterHotkeyRecord(ID, WideToAnsi(Name))); });
 }
 
 void Zelmik::InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon) {
-  if (pluginId_ <= 0) return;
-  OperationScope scope(*this);
-  SendRecord(CD_INSERTMAINMENUITEM,
-             wire::InsertMainMenuItemRecord(ID, static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hIcon)),
-                                            WideToAnsi(Name)));
+  Request("InsertMainMenuItem", Guard::Connected, [&] {
+    const auto icon = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hIcon));
+    SendRecord(CD_INSERTMAINMENUITEM, wire::InsertMainMenuItemRecord(ID, icon, WideToAnsi(Name)));
+  });
 }
 
 bool Zelmik::Portable() {
-  if (pluginId_ <= 0) return false;
-  OperationScope scope(*this);
-  return SendPlain(MSG_GETPORTABLE, 0, 0) == 1;
+  return Request("Portable", Guard::Connected, false, [&] { return SendPlain(MSG_GETPORTABLE, 0, 0) == 1; });
 }
 
 // ---- Host notifications ---------------------------------------------------------
 
+template <class Call>
+void Zelmik::Raise(const char* event, Call&& call) {
+  try {
+    call(*owner_);
+  } catch (const std::exception& error) {
+    Report(std::string("the ") + event + " handler threw: " + error.what());
+    throw;
+  } catch (...) {
+    Report(std::string("the ") + event + " handler threw something that is not a std::exception");
+    throw;
+  }
+}
+
 LRESULT Zelmik::HandleMessage(HWND /*hWnd*/, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (!OnOwnThread("HandleMessage")) return 0;
+  // Nobody to tell, or leaving: every message is answered 0 unread.
+  if (!owner_ || leaving_) return 0;
   OperationScope scope(*this);
-  scope.SetAnswer(0);  // what the host gets if a handler destroys us and then fails
+  scope.SetAnswer(0);  // what the host gets if a handler leaves and then fails
   const auto w = static_cast<std::uint32_t>(wParam);
   const auto l = static_cast<std::uint32_t>(lParam);
   const auto wholeW = static_cast<std::int32_t>(wParam);
@@ -273,41 +345,43 @@ LRESULT Zelmik::HandleMessage(HWND /*hWnd*/, UINT uMsg, WPARAM wParam, LPARAM lP
   switch (uMsg) {
     case NTF_SWITCHING: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
-      if (owner_) owner_->Switching(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger);
+      Raise("Switching", [&](ZelmikEvents& o) { o.Switching(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger); });
       break;
     }
     case NTF_SWITCHED: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
-      if (owner_) owner_->Switched(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger);
+      Raise("Switched", [&](ZelmikEvents& o) { o.Switched(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger); });
       break;
     }
     case NTF_SWITCHREQUEST: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
       std::int32_t ReturnValue = 0;
-      if (owner_) owner_->SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue);
+      Raise("SwitchRequest", [&](ZelmikEvents& o) {
+        o.SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue);
+      });
       answer = ReturnValue;
       break;
     }
     case NTF_SHUTDOWN:
-      if (owner_) owner_->Shutdown();
+      Raise("Shutdown", [](ZelmikEvents& o) { o.Shutdown(); });
       break;
     case NTF_LOAD:
-      if (owner_) owner_->Load();
+      Raise("Load", [](ZelmikEvents& o) { o.Load(); });
       break;
     case NTF_HOTKEY:
-      if (owner_) owner_->Hotkey(wholeW);
+      Raise("Hotkey", [&](ZelmikEvents& o) { o.Hotkey(wholeW); });
       break;
     case NTF_CONFIGURE:
-      if (owner_) owner_->Configure();
+      Raise("Configure", [](ZelmikEvents& o) { o.Configure(); });
       break;
     case NTF_MENUCOMMAND:
-      if (owner_) owner_->MenuCommand(wholeW);
+      Raise("MenuCommand", [&](ZelmikEvents& o) { o.MenuCommand(wholeW); });
       break;
     case NTF_DESKTOPCOUNTCHANGED:
-      if (owner_) owner_->DesktopCountChanged(wholeW);
+      Raise("DesktopCountChanged", [&](ZelmikEvents& o) { o.DesktopCountChanged(wholeW); });
       break;
     case NTF_POWEREVENT:
-      if (owner_) owner_->PowerEvent(wholeW, static_cast<std::int32_t>(lParam));
+      Raise("PowerEvent", [&](ZelmikEvents& o) { o.PowerEvent(wholeW, static_cast<std::int32_t>(lParam)); });
       break;
     case WM_COPYDATA:
       answer = HandleCopyData(wParam, lParam);
@@ -330,11 +404,11 @@ LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam) {
   const wire::OptionValue option = wire::ParseOptionValue(bytes);
   switch (option.kind) {
     case wire::OptionValue::Kind::Integer:
-      if (owner_) owner_->IntegerOptionValue(option.id, option.value);
+      Raise("IntegerOptionValue", [&](ZelmikEvents& o) { o.IntegerOptionValue(option.id, option.value); });
       break;
     case wire::OptionValue::Kind::String: {
       std::wstring Value = AnsiToWide(option.text);
-      if (owner_) owner_->StringOptionValue(option.id, Value);
+      Raise("StringOptionValue", [&](ZelmikEvents& o) { o.StringOptionValue(option.id, Value); });
       break;
     }
     case wire::OptionValue::Kind::None:

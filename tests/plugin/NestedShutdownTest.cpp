@@ -23,6 +23,40 @@ class NestedShutdownTest : public PluginTest {};
 
 TEST_F(NestedShutdownTest, AShutdownInsideARequestStopsTheHandlerThatMadeIt) {
   const NestedCase cases[] = {
+      {"during Load's RegisterIntegerOption",
+       [](const testing_support::Request& r) { return IsRecord(r, zelmik::CD_REGISTEROPTION); },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_LOAD); },
+       {"CD_REGISTEROPTION type=1 id=1 name=Desktop", "MSG_DISCONNECT"}},
+      {"during Load's SetSwitchingException",
+       [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_SETSWITCHINGEXCEPTION); },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_LOAD); },
+       {"CD_REGISTEROPTION type=1 id=1 name=Desktop", "MSG_LOADSETTINGS", "MSG_SETSWITCHINGEXCEPTION type=4",
+        "MSG_DISCONNECT"}},
+      {"during Configure's DesktopCount",
+       [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_GETDESKTOPCOUNT); },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_CONFIGURE); },
+       {"MSG_GETDESKTOPCOUNT", "MSG_DISCONNECT"}},
+      {"during the first desktop name",
+       [](const testing_support::Request& r) {
+         return IsRecord(r, zelmik::CD_GETDESKTOPNAME) && zelmik::wire::ReadInt32(r.payload.data()) == 1;
+       },
+       [](PluginTest& t) { t.Notify(zelmik::NTF_CONFIGURE); },
+       {"MSG_GETDESKTOPCOUNT", "CD_GETDESKTOPNAME 1", "MSG_DISCONNECT"}},
+      {"during OK's SaveSettings",
+       [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_SAVESETTINGS); },
+       [](PluginTest& t) {
+         t.Notify(zelmik::NTF_CONFIGURE);
+         t.host().ClearRequests();
+         SendMessageW(t.form_->cmdOK().Handle(), BM_CLICK, 0, 0);
+       },
+       {"CD_SETOPTION id=1 value=0", "MSG_SAVESETTINGS", "MSG_DISCONNECT"}},
+      {"during the switch on unlock",
+       [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_SWITCHDESKTOP); },
+       [](PluginTest& t) {
+         t.form_->IntegerOptionValue(1, 2);
+         SendMessageA(t.FormWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
+       },
+       {"MSG_SWITCHDESKTOP wParam=0x00010000 desktop=2", "MSG_DISCONNECT"}},
       {"during LoadSettings",
        [](const testing_support::Request& r) { return IsMessage(r, zelmik::MSG_LOADSETTINGS); },
        [](PluginTest& t) { t.Notify(zelmik::NTF_LOAD); },

@@ -66,7 +66,7 @@ void PluginTest::Start(LRESULT pluginNumber) {
   pluginNumber_ = pluginNumber;
   form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
   app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
-  connectorWindow_ = form_->Connector()->hWnd();
+  connectorWindow_ = form_->Connector().hWnd();
   formWindow_ = form_->Handle();
   if (beforeFormLoad_) beforeFormLoad_(formWindow_);
   ASSERT_TRUE(form_->FormLoad());

@@ -58,7 +58,7 @@ TEST_F(PluginTest, WithoutAHostTheFormUnloadsAtOnceHavingTouchedNothing) {
   EXPECT_FALSE(form_->FormLoad());
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(form_->Connector(), nullptr);
+  EXPECT_FALSE(form_->Connector().IsConnected());
   EXPECT_EQ(PrevFormWndProc(), 0);
   EXPECT_TRUE(sessions_.calls.empty());
   EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
@@ -106,7 +106,7 @@ TEST_F(PluginTest, AnUnloadWhileJoiningTheHostEndsTheLoadAndLeavesNothingBehind)
     host().ClearRequests();
     form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
     app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
-    connectorWindow_ = form_->Connector()->hWnd();
+    connectorWindow_ = form_->Connector().hWnd();
     formWindow_ = form_->Handle();
     onRequest_ = [&](const testing_support::Request& r) {
       if (IsRecord(r, zelmik::CD_CONNECT)) c.unload(*this);

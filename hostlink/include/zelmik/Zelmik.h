@@ -12,11 +12,10 @@
 //     bool Start() { return host_->Connect(L"MyPlugin"); }
 //     void Load() override {
 //       host_->RegisterIntegerOption(1, L"Desktop");
-//       if (host_) host_->LoadSettings();  // values arrive as IntegerOptionValue
-//     }                                    // (host_ is null if a Shutdown came
-//                                          //  in while the host registered it)
+//       host_->LoadSettings();  // values arrive as IntegerOptionValue
+//     }
 //     void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override { ... }
-//     void Shutdown() override { host_.reset(); PostQuitMessage(0); }
+//     void Shutdown() override { host_->Leave(); PostQuitMessage(0); }
 //   };
 //
 //   int WINAPI WinMain(...) {
@@ -25,6 +24,10 @@
 //     MSG msg;
 //     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
 //   }
+//
+// No call needs a check afterwards: should the host shut the plugin down
+// while one of your requests waits (Shutdown then runs nested inside it), the
+// Leave in your Shutdown handler makes every later call a harmless no-op.
 //
 // Create the connector on the thread that runs your message loop and call it
 // only from there: the host's notifications arrive as messages to the
@@ -49,14 +52,16 @@
 //
 // While not connected
 //
-//   Connected means PluginID() > 0. Until then, and after Disconnect, every
-//   operation that needs the host sends nothing and returns 0 (CurrentDesktop,
+//   Connected means PluginID() > 0 with no Leave pending (IsConnected()).
+//   Until then, after Disconnect, and from a Leave on, every operation that
+//   needs the host sends nothing and returns 0 (CurrentDesktop,
 //   DesktopCount), false (Portable), an empty string (GetDesktopName,
 //   LanguageFile) or no value (GetSwitchingException). The one exception is
 //   SetDesktopWallpaper, which is still sent after the host refused the
-//   registration (PluginID() negative). Only Connect reports success: the
-//   host's answers to the setting, registering and switching requests are
-//   not looked at, so nothing tells you whether it acted on them.
+//   registration (PluginID() negative), unless a Leave is pending. Only
+//   Connect reports success: the host's answers to the setting, registering
+//   and switching requests are not looked at, so nothing tells you whether
+//   it acted on them.
 //
 // Errors
 //
@@ -79,18 +84,40 @@
 //
 // Lifetime
 //
-//   Create returns a Ptr. Reset it (or let it go) to destroy the connector: it
-//   then disconnects from the host with Flags 0, puts its window procedure
-//   back, releases the reply block and destroys its window. You may do that
-//   from inside one of its own events or during one of its requests: the
-//   connector then stays alive until its outermost running operation has
-//   returned, raises no further event to you, and when that operation was
-//   the handling of a host message sent from another thread or process,
-//   answers that message before it tells the host that it leaves.
+//   Leave() ends the plugin's registration and keeps the object: from that
+//   moment IsConnected() is false and every operation does nothing and gives
+//   its "not connected" value, so the rest of a running handler (a Shutdown
+//   handler that saves, a Load handler whose request was interrupted by the
+//   host's Shutdown) needs no check. The host hears MSG_DISCONNECT once the
+//   connector's outermost running operation has returned; when that is the
+//   handling of a host message, the host gets its answer first. Called when no
+//   operation runs, Leave disconnects at once. Connect may be called again
+//   afterwards.
+//
+//   Disconnect(Flags) leaves at once, even from inside a request: use it
+//   where waiting is not possible, as when Windows ends the session and the
+//   process may be ended as soon as the message returns.
+//
+//   Create returns a Ptr. Destroying the connector (resetting the Ptr, or
+//   letting it go) leaves as Leave does and then frees it; it raises no
+//   further event to you. Prefer Leave while you still hold the Ptr: a
+//   pointer that becomes null under a caller is a crash waiting to happen.
+//
+// Diagnostics
+//
+//   Two mistakes are reported rather than passed over in silence: an
+//   exception that leaves one of your event handlers (the host's message is
+//   still answered 0), and an operation called from a thread other than the
+//   connector's (it does nothing and gives its "not connected" value). The
+//   report is one line that starts with "Zelmik: ", written through
+//   OutputDebugStringA: no file, nothing on screen; a debugger shows it, and so
+//   does zelmik-check.sh. SetDiagnostics replaces that with your own sink, or
+//   with none.
 //
 // Threads
 //
-//   A connector belongs to the thread that created it and has no locks. Any
+//   A connector belongs to the thread that created it and has no locks; a
+//   call from another thread is refused and reported (see Diagnostics). Any
 //   number of connectors may live in one process, each with its own window.
 
 #pragma once
@@ -98,10 +125,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zelmik/ZelmikEvents.h"
 
@@ -157,6 +186,12 @@ class Zelmik {
   // Flags when connected, and releases the reply block. Safe in every state
   // and never fails; afterwards PluginID() is 0 and HostWnd() keeps its value.
   void Disconnect(std::int32_t Flags = 0);
+  // Leaves the host as Disconnect does, but, when called from inside one of
+  // the connector's operations (an event handler, or a request's wait), only
+  // once the outermost of them has returned; until then the connector is
+  // inert: IsConnected() is false, no event is raised, and every operation
+  // does nothing and returns its "not connected" value. See "Lifetime".
+  void Leave();
 
   // ---- Desktops -------------------------------------------------------------
 
@@ -211,6 +246,17 @@ class Zelmik {
   // True when the host runs in portable mode (its answer is exactly 1).
   bool Portable();
 
+  // ---- Diagnostics ---------------------------------------------------------------
+
+  // Receives each report of a misuse (see "Diagnostics"), without the
+  // "Zelmik: " prefix. By default the line goes to OutputDebugStringA; an
+  // empty function reports nothing. Set it right after Create, before any
+  // other thread can reach the connector: a report of a call from another
+  // thread runs on that thread. The sink must not throw; what it throws is
+  // dropped.
+  using Diagnostics = std::function<void(std::string_view line)>;
+  void SetDiagnostics(Diagnostics sink);
+
   // ---- Plumbing ----------------------------------------------------------------
 
   // The host's main-menu window, found afresh; 0 when the host is not running.
@@ -218,7 +264,8 @@ class Zelmik {
   HWND GetZelmikWindow() const;
   // Decodes one message sent to the connector's window and raises its event.
   // The subclassed window procedure calls it; you need not. hWnd is not
-  // consulted. Answers 0, or the handler's ReturnValue for NTF_SWITCHREQUEST.
+  // consulted. Answers 0, or the handler's ReturnValue for NTF_SWITCHREQUEST;
+  // with no owner, or while a Leave is pending, answers 0 and reads nothing.
   // Throws std::overflow_error for a switch notification with a half above
   // 32767 and std::invalid_argument for a string option record without its
   // last byte, in both cases before any event; it also lets through whatever
@@ -238,16 +285,45 @@ class Zelmik {
   // The host's answer to the last registration: > 0 connected under this
   // number, 0 not connected, negative refused.
   std::int32_t PluginID() const { return pluginId_; }
-  bool IsConnected() const { return pluginId_ > 0; }
+  // Whether requests go out: PluginID() > 0 and no Leave is pending.
+  bool IsConnected() const { return pluginId_ > 0 && !leaving_; }
   // Whether the reply block is mapped, so that text requests can be answered.
   bool HasReplyBlock() const;
 
  private:
   class OperationScope;
+  // What a request needs before it may be sent (see "While not connected").
+  enum class Guard {
+    Connected,                // PluginID() > 0
+    ConnectedWithReplyBlock,  // and the reply block is mapped
+    Registered,               // PluginID() != 0: also after a refusal
+  };
 
   explicit Zelmik(ZelmikEvents* owner);
   ~Zelmik();
   static void Release(Zelmik* connector);
+  static void WriteToDebugger(std::string_view line);
+
+  void Report(std::string_view line) const noexcept;
+  bool OnOwnThread(const char* operation) const;
+  bool MaySend(const char* operation, Guard guard);
+  // Runs send() as one operation when the guard holds; otherwise returns the
+  // operation's "not connected" value, fallback.
+  template <class Result, class Send>
+  Result Request(const char* operation, Guard guard, Result fallback, Send&& send) {
+    if (!MaySend(operation, guard)) return fallback;
+    OperationScope scope(*this);
+    return send();
+  }
+  template <class Send>
+  void Request(const char* operation, Guard guard, Send&& send) {
+    if (!MaySend(operation, guard)) return;
+    OperationScope scope(*this);
+    send();
+  }
+  template <class Call>
+  void Raise(const char* event, Call&& call);
+  WPARAM PluginParam() const;
 
   LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendRecord(std::uint32_t code, const void* payload, std::size_t size);
@@ -255,18 +331,21 @@ class Zelmik {
   LRESULT SendRecord(std::uint32_t code, const Bytes& payload) {
     return SendRecord(code, payload.data(), payload.size());
   }
-  std::wstring TextRequest(std::uint32_t code, const void* payload, std::size_t size);
+  std::wstring TextRequest(std::uint32_t code, const std::vector<std::uint8_t>& record);
   LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam);
   void ReleaseReplyBlock();
 
   ZelmikEvents* owner_;
   std::unique_ptr<ConnectorWindow> window_;
+  DWORD thread_;  // the only thread that may call the operations
+  Diagnostics diagnostics_;
   HWND hostWnd_ = nullptr;
   std::int32_t pluginId_ = 0;
   std::unique_ptr<ReplyBlock> replyBlock_;
   std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
-  std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect and Disconnect
+  std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect, Disconnect and Leave
   int busy_ = 0;                            // operations running on this connector
+  bool leaving_ = false;                    // Leave ran inside an operation: inert until it ends
   bool released_ = false;                   // the owner let go; delete when idle
 };
 

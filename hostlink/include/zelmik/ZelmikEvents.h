@@ -8,11 +8,11 @@
 // nested inside one of your own requests, while it waits for the host (the
 // option values that answer LoadSettings do).
 //
-// A handler may call any operation of the connector, Connect and Disconnect
-// included, and may even destroy the connector (see Zelmik.h, "Lifetime");
-// once it has let the connector go it receives no further event. Do not let
-// an exception leave a handler: the window procedure that delivered the
-// message stops it and answers the host 0, and you never hear of it.
+// A handler may call any operation of the connector, Connect, Disconnect and
+// Leave included (see Zelmik.h, "Lifetime"); after Leave it receives no
+// further event. Do not let an exception leave a handler: the window
+// procedure that delivered the message stops it and answers the host 0, and
+// all you get is one line of diagnostics (Zelmik.h, "Diagnostics").
 //
 // The 16-bit arguments of the switch events always lie in 0..32767: a
 // notification whose halves do not fit raises nothing. The other integers

@@ -1,0 +1,111 @@
+// The two mistakes a plugin author makes without noticing are reported:
+// an exception that leaves an event handler, and a call from a thread that
+// is not the connector's.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Connected.h"
+#include "zelmik/HostWire.h"
+#include "zelmik/Protocol.h"
+#include "zelmik/Wire.h"
+
+namespace hostlink_tests {
+namespace {
+
+using zelmik::Zelmik;
+
+struct Reported : Connected {
+  Reported() {
+    connector->SetDiagnostics([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(Diagnostics, AnExceptionFromAHandlerIsReportedAndTheHostAnswered0) {
+  struct Case {
+    const char* name;
+    UINT message;
+    std::function<void()> raise;  // what the handler throws
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a std::exception", zelmik::NTF_SWITCHED, [] { throw std::runtime_error("disk full"); },
+       "the Switched handler threw: disk full"},
+      {"anything else", zelmik::NTF_LOAD, [] { throw 42; },
+       "the Load handler threw something that is not a std::exception"},
+      {"from a switch request", zelmik::NTF_SWITCHREQUEST, [] { throw std::logic_error("no"); },
+       "the SwitchRequest handler threw: no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reported s;
+    ASSERT_TRUE(s.connected);
+    s.events.onEvent = [&](const std::string&) { c.raise(); };
+    s.events.onSwitchRequest = [](std::int32_t& ReturnValue) { ReturnValue = 9; };
+    EXPECT_EQ(SendMessageA(s.connector->hWnd(), c.message, 0, 0), 0);
+    EXPECT_EQ(s.lines, std::vector<std::string>{c.expected});
+    EXPECT_TRUE(s.connector->IsConnected()) << "a fault in a handler does not end the connection";
+  }
+}
+
+TEST(Diagnostics, AnOptionValueHandlerThatThrowsIsNamed) {
+  Reported s;
+  s.events.onEvent = [](const std::string&) { throw std::runtime_error("bad value"); };
+  testing_support::SendRecord(s.connector->hWnd(), s.host.Window(), zelmik::CD_OPTIONVALUE,
+                              zelmik::wire::IntegerOptionValueRecord(1, 3));
+  EXPECT_EQ(s.lines, std::vector<std::string>{"the IntegerOptionValue handler threw: bad value"});
+}
+
+TEST(Diagnostics, ACallFromAnotherThreadSendsNothingAndIsReported) {
+  Reported s;
+  ASSERT_TRUE(s.connected);
+  bool connected = true;
+  std::int16_t count = -1;
+  std::wstring name = L"x";
+  std::thread([&] {
+    s.connector->SwitchDesktop(2);
+    count = s.connector->DesktopCount();
+    name = s.connector->GetDesktopName(1);
+    connected = s.connector->Connect(L"Other");
+    s.connector->Disconnect();
+    s.connector->Leave();
+  }).join();
+  EXPECT_TRUE(s.host.Requests().empty());
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(name, L"");
+  EXPECT_FALSE(connected);
+  EXPECT_TRUE(s.connector->IsConnected()) << "the other thread's Disconnect and Leave changed nothing";
+  const std::vector<std::string> expected = {
+      "SwitchDesktop called from another thread; nothing was sent",
+      "DesktopCount called from another thread; nothing was sent",
+      "GetDesktopName called from another thread; nothing was sent",
+      "Connect called from another thread; nothing was sent",
+      "Disconnect called from another thread; nothing was sent",
+      "Leave called from another thread; nothing was sent",
+  };
+  EXPECT_EQ(s.lines, expected);
+}
+
+TEST(Diagnostics, WithoutASinkOrWithAThrowingOneNothingEscapes) {
+  for (bool throwingSink : {false, true}) {
+    SCOPED_TRACE(throwingSink ? "a sink that throws" : "no sink");
+    Connected s;
+    if (throwingSink) {
+      s.connector->SetDiagnostics([](std::string_view) { throw std::runtime_error("sink"); });
+    } else {
+      s.connector->SetDiagnostics(nullptr);
+    }
+    s.events.onEvent = [](const std::string&) { throw std::runtime_error("handler"); };
+    EXPECT_EQ(SendMessageA(s.connector->hWnd(), zelmik::NTF_CONFIGURE, 0, 0), 0);
+    std::thread([&] { s.connector->SaveSettings(); }).join();
+    EXPECT_TRUE(s.host.Requests().empty());
+  }
+}
+
+}  // namespace
+}  // namespace hostlink_tests
