@@ -69,7 +69,8 @@ std::string OwnFolder() {
 
 std::vector<linuxproc::Sample> SampleAll(const std::vector<Side*>& sides) {
   std::vector<linuxproc::Sample> samples;
-  for (const Side* side : sides) samples.push_back(side->linuxPid ? linuxproc::SampleProcess(side->linuxPid) : linuxproc::Sample{});
+  for (const Side* side : sides)
+    samples.push_back(side->linuxPid ? linuxproc::SampleProcess(side->linuxPid) : linuxproc::Sample{});
   return samples;
 }
 

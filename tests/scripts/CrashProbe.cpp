@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(how, "window-procedure") == 0) return FaultInWindowProcedure();
   if (std::strcmp(how, "abort") == 0) std::abort();
   if (std::strcmp(how, "uncaught") == 0) throw std::runtime_error("nobody catches this");
-  std::fprintf(stderr, "usage: %s none | overflow | overflow-in-thread | null-write | window-procedure | abort | uncaught\n",
+  std::fprintf(stderr,
+               "usage: %s none | overflow | overflow-in-thread | null-write | window-procedure | abort | uncaught\n",
                argv[0]);
   return 2;
 }

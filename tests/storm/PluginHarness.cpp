@@ -69,8 +69,7 @@ ChildProcess ChildProcess::Start(const std::string& path, const std::string& arg
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   // Nothing inherited: a plugin must not hold the test's output open.
-  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return {};
   CloseHandle(info.hThread);
   return ChildProcess(info.hProcess, info.dwProcessId);
@@ -177,8 +176,7 @@ std::vector<HWND> OverwriteUserData(DWORD pid, const std::function<LONG_PTR(HWND
 std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,
                             std::chrono::milliseconds timeout) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(target, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
-                           &answer))
+  if (!SendMessageTimeoutA(target, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()), &answer))
     return std::nullopt;
   return static_cast<LRESULT>(answer);
 }
@@ -288,13 +286,12 @@ LRESULT PluginHost::Answer(const Request& request) {
     case zelmik::MSG_LOADSETTINGS: {
       // The stored value follows while the plugin still waits for this answer.
       if (HWND connector = Connector(static_cast<int>(request.wParam)))
-        SendRecord(connector, Window(), zelmik::CD_OPTIONVALUE, zelmik::wire::IntegerOptionValueRecord(1, unlockDesktop));
+        SendRecord(connector, Window(), zelmik::CD_OPTIONVALUE,
+                   zelmik::wire::IntegerOptionValueRecord(1, unlockDesktop));
       return 0;
     }
-    case zelmik::MSG_GETDESKTOPCOUNT:
-      return desktopCount;
-    default:
-      return 0;
+    case zelmik::MSG_GETDESKTOPCOUNT: return desktopCount;
+    default: return 0;
   }
 }
 
@@ -317,10 +314,8 @@ std::size_t CountOf(const std::vector<Request>& requests, const std::function<bo
 std::string Describe(const std::vector<Request>& requests) {
   std::ostringstream out;
   for (const auto& r : requests) {
-    if (r.IsRecord())
-      out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
-    else
-      out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
+    if (r.IsRecord()) out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
+    else out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
   }
   return out.str();
 }
@@ -359,9 +354,12 @@ StartedPlugin StartPlugin(PluginHost& host) {
   if (host.PluginCount() == before) return plugin;
   plugin.number = before + 1;
   // Connected once the reply block is announced; then let it finish loading.
-  host.WaitFor([&](const Request& r) {
-    return r.IsRecord() && r.code == zelmik::CD_SHAREDMEMORY && r.wParam == reinterpret_cast<WPARAM>(host.Connector(plugin.number));
-  }, 5s);
+  host.WaitFor(
+      [&](const Request& r) {
+        return r.IsRecord() && r.code == zelmik::CD_SHAREDMEMORY &&
+               r.wParam == reinterpret_cast<WPARAM>(host.Connector(plugin.number));
+      },
+      5s);
   WaitForInputIdle(plugin.process.Handle(), 5000);
   plugin.form = WaitProcessWindow(plugin.process.Id(), "Resumora - Zelmik");
   plugin.app = WaitProcessWindow(plugin.process.Id(), "Resumora");

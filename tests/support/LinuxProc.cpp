@@ -44,8 +44,8 @@ void ForEachNumberedEntry(const std::string& pattern, Visit visit) {
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
   zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       0, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
   if (!file) return false;
   content.clear();
   char buffer[4096];
@@ -103,8 +103,8 @@ Sample SampleProcess(int pid) {
   ForEachNumberedEntry(ProcPath(pid, "task\\*"), [&](int tid) {
     std::string taskStatus;
     if (!ReadWholeFile(ProcPath(pid, "task\\" + std::to_string(tid) + "\\status"), taskStatus)) return;
-    sample.contextSwitches +=
-        StatusField(taskStatus, "voluntary_ctxt_switches") + StatusField(taskStatus, "nonvoluntary_ctxt_switches");
+    sample.contextSwitches += StatusField(taskStatus, "voluntary_ctxt_switches") +
+                              StatusField(taskStatus, "nonvoluntary_ctxt_switches");
     ++sample.threads;
   });
   sample.ok = sample.threads > 0;
