@@ -23,6 +23,8 @@ $fixtures/imports_GetDpiForWindow.exe | 1 | imports GetDpiForWindow from user32.
 $fixtures/imports_AdjustWindowRectExForDpi.exe | 1 | imports AdjustWindowRectExForDpi from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
 $fixtures/imports_GetSystemMetricsForDpi.exe | 1 | imports GetSystemMetricsForDpi from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
 $fixtures/imports_EnableNonClientDpiScaling.exe | 1 | imports EnableNonClientDpiScaling from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_GetThreadDpiAwarenessContext.exe | 1 | imports GetThreadDpiAwarenessContext from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_AreDpiAwarenessContextsEqual.exe | 1 | imports AreDpiAwarenessContextsEqual from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
 $fixtures/imports_GetDpiForMonitor.exe | 1 | imports shcore.dll, which Windows 7 lacks (Windows 8.1 and later)
 $fixtures/imports_AddDllDirectory.exe | 1 | imports AddDllDirectory from kernel32.dll, which Windows 7 lacks (Windows 8 and later)
 "
