@@ -640,8 +640,8 @@ TEST_F(DialogTest, TheOpenListShowsEightEntriesAndScrollsTheRest) {
   GetClientRect(info.hwndList, &open);
   const LRESULT entryHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
   ASSERT_GT(entryHeight, 0);
-  EXPECT_EQ(open.bottom / entryHeight, 8) << "the open list is " << open.bottom << " pixels high, entries "
-                                          << entryHeight;
+  EXPECT_EQ(open.bottom / entryHeight, 8)
+      << "the open list is " << open.bottom << " pixels high, entries " << entryHeight;
   SendMessageW(List(), CB_SHOWDROPDOWN, FALSE, 0);
   RunLoopIdle();
 }

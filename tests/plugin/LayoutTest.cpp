@@ -380,7 +380,7 @@ TEST_F(LayoutTest, TheDpisOfWindowsScalesAndNoOthersReLayOutTheDialog) {
   struct BoundCase {
     int dpi;
     bool laysOut;
-    PixelRect ok;     // OK at that DPI, when laid out
+    PixelRect ok;  // OK at that DPI, when laid out
     LONG fontHeight;
   };
   const BoundCase cases[] = {
