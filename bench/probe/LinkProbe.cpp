@@ -78,11 +78,8 @@ class Probe : public zelmik::ZelmikEvents {
 
   LRESULT OnFormMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
-      case kSessionChange:
-        OnSessionChange(wParam);
-        return 0;
-      case WM_CLOSE:
-        return 0;
+      case kSessionChange: OnSessionChange(wParam); return 0;
+      case WM_CLOSE: return 0;
     }
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   }

@@ -45,8 +45,8 @@ void Window::RegisterWindowClass(const char* className) {
   RegisterClassExA(&wc);
 }
 
-bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
-                    int width, int height, HWND parent) {
+bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
+                    int height, HWND parent) {
   try {
     const HWND made = windows.Create(this, [&] {
       return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,

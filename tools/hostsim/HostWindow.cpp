@@ -37,8 +37,8 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
   if (!RegisterClassA(&wc)) return;
   // Top-level and hidden: plugins find it with FindWindowA by class and title.
   hostWindows.Create(this, [this] {
-    return CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
-                           100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   });
   if (hWnd_) transcript_.Note("host window " + HexHandle(hWnd_) + " class=\"" + className_ + "\"");
 }
@@ -74,8 +74,8 @@ std::optional<bool> HostWindow::RunOnWindowThread(std::function<bool()> job, DWO
     handed_[ticket] = work;
   }
   DWORD_PTR result = 0;
-  const bool answered =
-      SendMessageTimeoutA(hWnd_, kRunCommand, 0, static_cast<LPARAM>(ticket), SMTO_NORMAL, limitMs, &result) != 0;
+  const bool answered = SendMessageTimeoutA(hWnd_, kRunCommand, 0, static_cast<LPARAM>(ticket), SMTO_NORMAL, limitMs,
+                                            &result) != 0;
   if (!answered) {
     TakeHanded(ticket);  // a job not yet taken when the time is up never runs
     return std::nullopt;
@@ -131,26 +131,21 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         transcript_.Problem("WM_COPYDATA without a record");
         return 0;
       }
-    {
-      const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
-      server_.AfterRequest(uMsg, record.dwData);
-      return result;
-    }
+      {
+        const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
+        server_.AfterRequest(uMsg, record.dwData);
+        return result;
+      }
     case kRunCommand:
       if (std::shared_ptr<Work> work = TakeHanded(static_cast<std::uint32_t>(lParam))) work->ok = work->job();
       return 0;
-    case RequestServer::kDeliverOptions:
-      server_.DeliverOptions(static_cast<std::int32_t>(wParam));
-      return 0;
+    case RequestServer::kDeliverOptions: server_.DeliverOptions(static_cast<std::int32_t>(wParam)); return 0;
     case kClose:
       if (closing_) DestroyOwnWindow();  // Close was called, not merely its message sent
       return 0;
-    case WM_CLOSE:
-      return 0;  // only the script ends the host
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_CLOSE: return 0;  // only the script ends the host
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     default:
       if (uMsg >= WM_USER && uMsg < WM_APP) {
         LRESULT result = server_.OnPlainRequest(uMsg, wParam, lParam);

@@ -74,7 +74,7 @@ class HostWindow {
 
   Transcript& transcript_;
   HWND hWnd_ = nullptr;
-  bool destroying_ = false;          // inside DestroyOwnWindow's DestroyWindow
+  bool destroying_ = false;           // inside DestroyOwnWindow's DestroyWindow
   std::atomic<bool> closing_{false};  // Close was called
   // Jobs handed from the script thread, by ticket, until the window thread takes them.
   std::mutex handedMutex_;

@@ -17,16 +17,17 @@ std::string Line(const std::string& name, const Plugin& plugin, const std::strin
 
 LRESULT Notifier::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& details) {
   return Send(plugin, Line(zelmik::MessageLabel(message), plugin, details),
-              "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)),
+              "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                  " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)),
               message, wParam, lParam);
 }
 
-LRESULT Notifier::SendRecord(Plugin& plugin, std::uint32_t code, const wire::Bytes& bytes,
-                             const std::string& details) {
+LRESULT Notifier::SendRecord(Plugin& plugin, std::uint32_t code, const wire::Bytes& bytes, const std::string& details) {
   COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()),
                       bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
   return Send(plugin, Line(zelmik::RecordLabel(code), plugin, details),
-              "dwData=" + std::to_string(code) + " cbData=" + std::to_string(bytes.size()) + " bytes=" + HexBytes(bytes),
+              "dwData=" + std::to_string(code) + " cbData=" + std::to_string(bytes.size()) +
+                  " bytes=" + HexBytes(bytes),
               WM_COPYDATA, reinterpret_cast<WPARAM>(hostWindow_), reinterpret_cast<LPARAM>(&data));
 }
 

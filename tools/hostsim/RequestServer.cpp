@@ -43,7 +43,8 @@ void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
 
 void RequestServer::RawPlain(WPARAM wParam, LPARAM lParam) {
   if (options_.verbose)
-    transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+    transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                    " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
 }
 
 void RequestServer::RawRecord(const COPYDATASTRUCT& record) {
@@ -96,7 +97,8 @@ LRESULT RequestServer::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return type;
     }
     default:
-      transcript_.Problem("unknown request " + std::to_string(uMsg) + " wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+      transcript_.Problem("unknown request " + std::to_string(uMsg) +
+                          " wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
                           " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)) + " -> 0");
       return 0;
   }
@@ -161,8 +163,8 @@ LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {
 
 LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
   std::string line;
-  Plugin* plugin =
-      NamedByWParam(zelmik::MSG_DISCONNECT, wParam, line, " flags=" + std::to_string(static_cast<std::int32_t>(lParam)));
+  Plugin* plugin = NamedByWParam(zelmik::MSG_DISCONNECT, wParam, line,
+                                 " flags=" + std::to_string(static_cast<std::int32_t>(lParam)));
   if (!plugin) return 0;
   state_.plugins.Disconnect(*plugin);
   transcript_.Request(line);
@@ -172,7 +174,8 @@ LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
 LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   RawRecord(record);
   if (record.cbData > 0 && !record.lpData) {
-    transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) + " bytes announced, none given");
+    transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) +
+                        " bytes announced, none given");
     return 0;
   }
   // The record is the sender's; it is only valid while this message is handled.
@@ -180,7 +183,8 @@ LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   if (record.dwData == zelmik::CD_CONNECT) return OnConnect(from, payload);
   Plugin* plugin = state_.plugins.FindByWindow(from);
   if (!plugin) {
-    transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) + ", which is no connected plugin");
+    transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) +
+                        ", which is no connected plugin");
     return 0;
   }
   switch (record.dwData) {
@@ -239,18 +243,19 @@ auto RequestServer::ParseOrReport(std::uint32_t code, const Plugin& plugin, wire
                                   const char* tooShort) -> decltype(parse(payload)) {
   auto record = parse(payload);
   if (!record)
-    transcript_.Problem(RecordName(code) + " " + PluginField(plugin) + ": record of " +
-                        std::to_string(payload.size()) + " bytes" + tooShort);
+    transcript_.Problem(RecordName(code) + " " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes" + tooShort);
   return record;
 }
 
 LRESULT RequestServer::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport(zelmik::CD_REGISTEROPTION, plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
+  auto record = ParseOrReport(zelmik::CD_REGISTEROPTION, plugin, payload, wire::ParseOptionRecord,
+                              kShorterThanTypeAndId);
   if (!record) return 0;
   std::string name = Text(record->rest);
   const char* type = TypeName(record->type);
-  std::string line = RecordName(zelmik::CD_REGISTEROPTION) + " " + PluginField(plugin) + " type=" +
-                     (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
+  std::string line = RecordName(zelmik::CD_REGISTEROPTION) + " " + PluginField(plugin) +
+                     " type=" + (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
                      " name=" + Quote(name);
   if (!type) {
     transcript_.Problem(line + ": unknown option type");
@@ -284,10 +289,11 @@ LRESULT RequestServer::OnSetOption(Plugin& plugin, wire::ByteView payload) {
 }
 
 LRESULT RequestServer::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport(zelmik::CD_REGISTERHOTKEY, plugin, payload, wire::ParseRegisterHotkey, " is shorter than its ID");
+  auto record = ParseOrReport(zelmik::CD_REGISTERHOTKEY, plugin, payload, wire::ParseRegisterHotkey,
+                              " is shorter than its ID");
   if (!record) return 0;
-  transcript_.Request(RecordName(zelmik::CD_REGISTERHOTKEY) + " " + PluginField(plugin) + " id=" + std::to_string(record->id) +
-                      " name=" + Quote(record->text));
+  transcript_.Request(RecordName(zelmik::CD_REGISTERHOTKEY) + " " + PluginField(plugin) +
+                      " id=" + std::to_string(record->id) + " name=" + Quote(record->text));
   return 0;
 }
 
@@ -295,8 +301,8 @@ LRESULT RequestServer::OnInsertMainMenuItem(Plugin& plugin, wire::ByteView paylo
   auto record = ParseOrReport(zelmik::CD_INSERTMAINMENUITEM, plugin, payload, wire::ParseInsertMainMenuItem,
                               " is shorter than ID and icon");
   if (!record) return 0;
-  transcript_.Request(RecordName(zelmik::CD_INSERTMAINMENUITEM) + " " + PluginField(plugin) + " id=" + std::to_string(record->id) +
-                      " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
+  transcript_.Request(RecordName(zelmik::CD_INSERTMAINMENUITEM) + " " + PluginField(plugin) + " id=" +
+                      std::to_string(record->id) + " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
   return 0;
 }
 
@@ -306,7 +312,8 @@ LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payl
   if (!record) return 0;
   std::string line = RecordName(zelmik::CD_SETDESKTOPWALLPAPER) + " " + PluginField(plugin);
   line += " desktop=" + std::to_string(record->desktop) + " force=" + std::to_string(record->force) +
-          " style=" + std::to_string(record->style) + " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
+          " style=" + std::to_string(record->style) +
+          " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
   if (payload.size() % 2 != 0) transcript_.Problem(line + ": odd byte after the UTF-16 text");
   else transcript_.Request(line);
   return 0;
@@ -315,8 +322,8 @@ LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payl
 LRESULT RequestServer::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) {
   auto query = ParseOrReport(zelmik::CD_GETDESKTOPNAME, plugin, payload, wire::ParseGetDesktopName, ", not 8 -> 0");
   if (!query) return 0;
-  std::string line = RecordName(zelmik::CD_GETDESKTOPNAME) + " " + PluginField(plugin) + " desktop=" + std::to_string(query->desktop) +
-                     " capacity=" + std::to_string(query->capacity);
+  std::string line = RecordName(zelmik::CD_GETDESKTOPNAME) + " " + PluginField(plugin) +
+                     " desktop=" + std::to_string(query->desktop) + " capacity=" + std::to_string(query->capacity);
   if (!state_.IsDesktop(query->desktop)) {
     transcript_.Request(line + " -> 0 (no such desktop)");
     return 0;
@@ -328,12 +335,13 @@ LRESULT RequestServer::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload)
   auto capacity = ParseOrReport(zelmik::CD_GETLANGUAGEFILE, plugin, payload, wire::ParseGetLanguageFileCapacity,
                                 ", not 8 -> 0");
   if (!capacity) return 0;
-  std::string line = RecordName(zelmik::CD_GETLANGUAGEFILE) + " " + PluginField(plugin) + " capacity=" + std::to_string(*capacity);
+  std::string line = RecordName(zelmik::CD_GETLANGUAGEFILE) + " " + PluginField(plugin) +
+                     " capacity=" + std::to_string(*capacity);
   return WriteTextAnswer(plugin, line, options_.languageFile, *capacity);
 }
 
 LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text,
-                                    std::int32_t capacity) {
+                                       std::int32_t capacity) {
   if (!plugin.replyBlock) {
     transcript_.Problem(line + " -> 0: the plugin announced no reply block");
     return 0;
@@ -363,7 +371,8 @@ LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, 
     return count;
   }
   // The plugin's capacity is the limit, and never more than the block that really exists.
-  std::size_t room = std::min<std::size_t>({static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
+  std::size_t room = std::min<std::size_t>(
+      {static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
   std::size_t length = std::min(text.size(), room - 1);
   std::memcpy(view.Get(), text.data(), length);
   static_cast<char*>(view.Get())[length] = '\0';

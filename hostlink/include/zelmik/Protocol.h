@@ -23,35 +23,34 @@
 // lists, so that a number and its name cannot part.
 
 // Plain requests, plugin to host.
-#define ZELMIK_PLAIN_REQUESTS(X)                                                              \
+#define ZELMIK_PLAIN_REQUESTS(X)                                                             \
   X(MSG_SWITCHDESKTOP, 1803)         /* wParam MakeLong(Flags, PluginID), lParam desktop */  \
-  X(MSG_GETCURRENTDESKTOP, 2006)     /* answer: current desktop number */                     \
-  X(MSG_GETDESKTOPCOUNT, 2007)       /* answer: number of desktops */                         \
+  X(MSG_GETCURRENTDESKTOP, 2006)     /* answer: current desktop number */                    \
+  X(MSG_GETDESKTOPCOUNT, 2007)       /* answer: number of desktops */                        \
   X(MSG_SETSWITCHINGEXCEPTION, 2008) /* wParam window, lParam exception type */              \
-  X(MSG_GETSWITCHINGEXCEPTION, 2009) /* wParam window; answer: its type */                    \
-  X(MSG_LOADSETTINGS, 2014)          /* wParam PluginID; host replies with CD_OPTIONVALUE */  \
-  X(MSG_SAVESETTINGS, 2018)          /* wParam PluginID */                                    \
-  X(MSG_DISCONNECT, 2019)            /* wParam PluginID, lParam flags */                      \
+  X(MSG_GETSWITCHINGEXCEPTION, 2009) /* wParam window; answer: its type */                   \
+  X(MSG_LOADSETTINGS, 2014)          /* wParam PluginID; host replies with CD_OPTIONVALUE */ \
+  X(MSG_SAVESETTINGS, 2018)          /* wParam PluginID */                                   \
+  X(MSG_DISCONNECT, 2019)            /* wParam PluginID, lParam flags */                     \
   X(MSG_GETPORTABLE, 2025)           /* answer 1: the host runs in portable mode */
 
 // Record codes (COPYDATASTRUCT::dwData), plugin to host.
-#define ZELMIK_PLUGIN_RECORDS(X)                                                              \
-  X(CD_CONNECT, 2002)             /* name; answer: plugin number (> 0) or refusal */          \
-  X(CD_REGISTERHOTKEY, 2013)      /* id, name */                                              \
-  X(CD_REGISTEROPTION, 2015)      /* type, id, name */                                        \
-  X(CD_SETOPTION, 2016)           /* type, id, value */                                       \
-  X(CD_SHAREDMEMORY, 2020)        /* name of the reply block's file mapping */                \
-  X(CD_GETLANGUAGEFILE, 2021)     /* capacity, 0; answer: text in the reply block */          \
-  X(CD_INSERTMAINMENUITEM, 2022)  /* id, icon, name */                                        \
-  X(CD_GETDESKTOPNAME, 2023)      /* desktop, capacity; answer: text in the reply block */    \
+#define ZELMIK_PLUGIN_RECORDS(X)                                                           \
+  X(CD_CONNECT, 2002)             /* name; answer: plugin number (> 0) or refusal */       \
+  X(CD_REGISTERHOTKEY, 2013)      /* id, name */                                           \
+  X(CD_REGISTEROPTION, 2015)      /* type, id, name */                                     \
+  X(CD_SETOPTION, 2016)           /* type, id, value */                                    \
+  X(CD_SHAREDMEMORY, 2020)        /* name of the reply block's file mapping */             \
+  X(CD_GETLANGUAGEFILE, 2021)     /* capacity, 0; answer: text in the reply block */       \
+  X(CD_INSERTMAINMENUITEM, 2022)  /* id, icon, name */                                     \
+  X(CD_GETDESKTOPNAME, 2023)      /* desktop, capacity; answer: text in the reply block */ \
   X(CD_SETDESKTOPWALLPAPER, 2046) /* desktop, force, style, UTF-16 path */
 
 // Record code, host to plugin.
-#define ZELMIK_HOST_RECORDS(X) \
-  X(CD_OPTIONVALUE, 1907) /* the stored value of one of the plugin's options */
+#define ZELMIK_HOST_RECORDS(X) X(CD_OPTIONVALUE, 1907) /* the stored value of one of the plugin's options */
 
 // Notifications, host to plugin.
-#define ZELMIK_NOTIFICATIONS(X)                                                              \
+#define ZELMIK_NOTIFICATIONS(X)                                                               \
   X(NTF_SWITCHING, 1902)           /* lParam from | to << 16, wParam flags | trigger << 16 */ \
   X(NTF_SWITCHED, 1903)            /* as NTF_SWITCHING */                                     \
   X(NTF_SHUTDOWN, 1904)            /* the host ends the plugin */                             \
@@ -87,11 +86,11 @@ struct ProtocolName {
 
 #define ZELMIK_PROTOCOL_NAME(name, number) ProtocolName{number, #name},
 // Window messages: the requests and the notifications (their numbers differ).
-inline constexpr ProtocolName kMessageNames[] = {
-    ZELMIK_PLAIN_REQUESTS(ZELMIK_PROTOCOL_NAME) ZELMIK_NOTIFICATIONS(ZELMIK_PROTOCOL_NAME)};
+inline constexpr ProtocolName kMessageNames[] = {ZELMIK_PLAIN_REQUESTS(ZELMIK_PROTOCOL_NAME)
+                                                     ZELMIK_NOTIFICATIONS(ZELMIK_PROTOCOL_NAME)};
 // Record codes, both ways (their numbers differ).
-inline constexpr ProtocolName kRecordNames[] = {
-    ZELMIK_PLUGIN_RECORDS(ZELMIK_PROTOCOL_NAME) ZELMIK_HOST_RECORDS(ZELMIK_PROTOCOL_NAME)};
+inline constexpr ProtocolName kRecordNames[] = {ZELMIK_PLUGIN_RECORDS(ZELMIK_PROTOCOL_NAME)
+                                                    ZELMIK_HOST_RECORDS(ZELMIK_PROTOCOL_NAME)};
 #undef ZELMIK_PROTOCOL_NAME
 
 namespace protocol_detail {
