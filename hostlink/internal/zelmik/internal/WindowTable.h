@@ -68,7 +68,6 @@ class WindowTable {
 
   // The object bound to hWnd; null when hWnd is no window of this table.
   Object* Find(HWND hWnd) const {
-    if (!hWnd) return nullptr;
     Lock lock(lock_);
     return FindLocked(hWnd);
   }
@@ -76,7 +75,11 @@ class WindowTable {
   // Forgets `object`'s window: at its WM_NCDESTROY, and in its destructor.
   void Unbind(const Object* object) {
     Lock lock(lock_);
-    std::erase_if(bound_, [object](const Binding& b) { return b.object == object; });
+    for (auto b = bound_.begin(); b != bound_.end(); ++b)
+      if (b->object == object) {
+        bound_.erase(b);  // its one window
+        return;
+      }
   }
 
  private:
