@@ -6,8 +6,8 @@ namespace forms {
 namespace {
 
 // Every window of this layer that exists, with its object; written only by
-// this process's own calls.
-constinit zelmik::internal::WindowTable<Window> windows;
+// this process's own calls, on its one user-interface thread.
+constinit zelmik::internal::WindowTable<Window, zelmik::internal::Threads::One> windows;
 
 }  // namespace
 
@@ -47,17 +47,13 @@ void Window::RegisterWindowClass(const char* className) {
 
 bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
                     int height, HWND parent) {
-  try {
-    const HWND made = windows.Create(this, [&] {
-      return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-    });
-    // A window refused after its WM_NCCREATE (by its own WM_CREATE, or a
-    // hook) is destroyed by Windows: the object has none.
-    if (!made) hWnd_ = nullptr;
-  } catch (...) {
-    return false;  // no room in the table for the hand-off
-  }
+  const HWND made = windows.Create(this, [&] {
+    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  });
+  // A window refused after its WM_NCCREATE (by its own WM_CREATE, or a hook)
+  // is destroyed by Windows: the object has none.
+  if (!made) hWnd_ = nullptr;
   return hWnd_ != nullptr;
 }
 

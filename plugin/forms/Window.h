@@ -12,7 +12,7 @@
 // answered 0.
 //
 // All windows of this layer live on one thread, the process's user-interface
-// thread.
+// thread: the table has no lock.
 #pragma once
 
 #include <windows.h>

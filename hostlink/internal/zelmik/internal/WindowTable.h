@@ -14,9 +14,11 @@
 // CREATESTRUCT of its choosing, binds nothing. The owner unbinds at its
 // window's WM_NCDESTROY, and at the latest when it goes.
 //
-// Any thread may use the table; each window's messages come on the thread that
-// created it. The table is locked only while it is read or written, never
-// while a message is handled, so a handler may create or destroy windows.
+// Each window's messages come on the thread that created it. A table of
+// Threads::Many may be used by any thread: it is locked only while it is read
+// or written, never while a message is handled, so a handler may create or
+// destroy windows. A table of Threads::One, whose windows and callers all live
+// on one thread, has no lock.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +28,9 @@
 
 namespace zelmik::internal {
 
-template <typename Object>
+enum class Threads { Many, One };
+
+template <typename Object, Threads threads = Threads::Many>
 class WindowTable {
  public:
   constexpr WindowTable() = default;
@@ -34,7 +38,7 @@ class WindowTable {
   WindowTable& operator=(const WindowTable&) = delete;
 
   // Runs `create()`, which calls CreateWindowEx for `object`'s window on this
-  // thread, and returns the window it made. A window that Windows made and
+  // thread, and returns the window it made; allocates nothing itself. A window that Windows made and
   // then destroyed within the call (its WM_CREATE refused, or a hook) leaves
   // no entry.
   template <typename MakeWindow>
@@ -89,8 +93,12 @@ class WindowTable {
   };
   class Lock {
    public:
-    explicit Lock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~Lock() { ReleaseSRWLockExclusive(&lock_); }
+    explicit Lock(SRWLOCK& lock) : lock_(lock) {
+      if constexpr (threads == Threads::Many) AcquireSRWLockExclusive(&lock_);
+    }
+    ~Lock() {
+      if constexpr (threads == Threads::Many) ReleaseSRWLockExclusive(&lock_);
+    }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
@@ -102,12 +110,12 @@ class WindowTable {
   // the table's list of calls in progress (newest first) until it returns.
   class Creating {
    public:
-    Creating(WindowTable& table, Object* object)
+    Creating(WindowTable& table, Object* object) noexcept
         : table_(table), object_(object), thread_(GetCurrentThreadId()), insideSent_(InSendMessage() != FALSE) {
       Lock lock(table_.lock_);
       outer_ = std::exchange(table_.creating_, this);
     }
-    ~Creating() {
+    ~Creating() noexcept {
       Lock lock(table_.lock_);
       Creating** link = &table_.creating_;
       while (*link != this) link = &(*link)->outer_;
@@ -143,7 +151,7 @@ class WindowTable {
 // gets DefWindowProcA. A handler that throws is answered 0: no exception
 // leaves a window procedure.
 //   wc.lpfnWndProc = &WindowProcedure<Host, hosts, &Host::HandleWindowMessage>;
-template <typename Object, WindowTable<Object>& table, LRESULT (Object::*handle)(HWND, UINT, WPARAM, LPARAM)>
+template <typename Object, auto& table, LRESULT (Object::*handle)(HWND, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_NCCREATE) {
     try {
