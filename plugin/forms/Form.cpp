@@ -193,13 +193,13 @@ void Form::RequestClose(std::int16_t UnloadMode) {
   bool cancel = false;
   QueryUnload(UnloadMode, cancel);
   if (cancel || !loaded_) return;
-  UnloadNow();
+  UnloadNow(UnloadMode);
 }
 
-void Form::UnloadNow() {
+void Form::UnloadNow(std::int16_t UnloadMode) {
   if (!loaded_) return;
   loaded_ = false;
-  FormUnload();
+  FormUnload(UnloadMode);
   Destroy();
 }
 
@@ -234,6 +234,8 @@ bool Form::ClickFocusedPushButton(const MSG& msg) {
 
 LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wParam, lParam);
     case WM_CLOSE:
       return OnClose();
     case WM_QUERYENDSESSION:
@@ -260,8 +262,17 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return Window::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT Form::OnClose() {
+// The user's close. The system keeps the low four bits of wParam for itself.
+LRESULT Form::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return Window::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
   RequestClose(CloseReason::User);
+  return 0;
+}
+
+// Only another program closes with a bare WM_CLOSE: the form's own close
+// (SC_CLOSE above) never becomes one.
+LRESULT Form::OnClose() {
+  RequestClose(CloseReason::TaskManager);
   return 0;
 }
 
@@ -277,7 +288,7 @@ LRESULT Form::OnQueryEndSession() {
 // ...and unloads when the session really ends: the process may be ended as
 // soon as this message returns, whatever anyone answered before.
 LRESULT Form::OnEndSession(bool ending) {
-  if (ending) UnloadNow();
+  if (ending) UnloadNow(CloseReason::WindowsSession);
   return 0;
 }
 
