@@ -180,8 +180,7 @@ TEST_F(PluginProcess, TheUsersCloseHidesTheDialogAndTheTaskManagersEndsThePlugin
       {"Alt+F4 on OK", [](HWND form, HWND) { PostAltKey(OkOf(form), VK_F4); }, false},
       {"End Task: a bare WM_CLOSE to the shown dialog", [](HWND form, HWND) { PostMessageA(form, WM_CLOSE, 0, 0); },
        true},
-      {"a bare WM_CLOSE to the application window", [](HWND, HWND app) { PostMessageA(app, WM_CLOSE, 0, 0); },
-       true},
+      {"a bare WM_CLOSE to the application window", [](HWND, HWND app) { PostMessageA(app, WM_CLOSE, 0, 0); }, true},
       {"taskkill: a bare WM_CLOSE to every top-level window",
        [](HWND form, HWND app) {
          PostMessageA(form, WM_CLOSE, 0, 0);

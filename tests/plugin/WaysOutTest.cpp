@@ -132,8 +132,8 @@ TEST_F(PluginTest, TheHostsDeathUnregistersBeforeTheWindowGoes) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &started));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
   CloseHandle(started.hThread);
   zelmik::UniqueHandle hostProcess(started.hProcess);
   ASSERT_TRUE(RunLoopUntil([] { return FindWindowA(zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE); }));
@@ -151,8 +151,8 @@ struct NestedUnload {
   const char* name;
   std::function<void(PluginTest&)> act;            // what makes the plugin send the request (host thread)
   std::function<bool(const Request&)> interrupts;  // the request during which it comes
-  bool fromHostMessage;  // the request is made inside a host notification (Load, Configure)
-  UINT message;          // WM_ENDSESSION (after WM_QUERYENDSESSION) or WM_CLOSE
+  bool fromHostMessage;                            // the request is made inside a host notification (Load, Configure)
+  UINT message;                                    // WM_ENDSESSION (after WM_QUERYENDSESSION) or WM_CLOSE
   bool toApplicationWindow;
 };
 
@@ -168,13 +168,10 @@ TEST_F(PluginTest, AnUnloadInsideARequestLeavesAfterTheAnswerUnlessTheSessionEnd
   // Sent from the host's thread.
   const auto load = [](PluginTest& t) { SendMessageA(t.connectorWindow_, zelmik::NTF_LOAD, 0, 0); };
   const auto configure = [](PluginTest& t) { SendMessageA(t.connectorWindow_, zelmik::NTF_CONFIGURE, 0, 0); };
-  const auto unlock = [](PluginTest& t) {
-    SendMessageA(t.FormWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1);
-  };
+  const auto unlock = [](PluginTest& t) { SendMessageA(t.FormWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1); };
   const NestedUnload cases[] = {
       {"the end of the session during Load's LoadSettings", load, loadSettings, true, WM_ENDSESSION, false},
-      {"the end of the session during Configure's DesktopCount", configure, desktopCount, true, WM_ENDSESSION,
-       false},
+      {"the end of the session during Configure's DesktopCount", configure, desktopCount, true, WM_ENDSESSION, false},
       {"the end of the session during the switch on unlock", unlock, switchDesktop, false, WM_ENDSESSION, false},
       {"End Task on the dialog during Configure's DesktopCount", configure, desktopCount, true, WM_CLOSE, false},
       {"the Task Manager's close during Load's LoadSettings", load, loadSettings, true, WM_CLOSE, true},
