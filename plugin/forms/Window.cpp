@@ -61,7 +61,7 @@ LRESULT Window::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hWnd_, uMsg, wParam, lParam);
 }
 
-LRESULT Window::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT Window::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
   if (uMsg == WM_NCCREATE) hWnd_ = hWnd;  // bound just now: the window exists for its handlers
   // Only Destroy destroys a window of this layer. The same messages sent by
   // another program would unbind the object and free the window's text.

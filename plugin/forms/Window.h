@@ -43,7 +43,7 @@ class Window {
 
  private:
   // Every message of the window, from the shared procedure.
-  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
   void Unbind();
   HWND hWnd_ = nullptr;
   bool destroying_ = false;  // inside Destroy's DestroyWindow

@@ -61,7 +61,7 @@ class WindowTable {
   Object* BindCreating(HWND hWnd) {
     const bool sentFromOutside = InSendMessage() != FALSE;
     Lock lock(lock_);
-    const DWORD thread = GetCurrentThreadId();
+    const DWORD thread = ThisThread();
     Creating* pending = creating_;
     while (pending && (pending->thread_ != thread || !pending->object_)) pending = pending->outer_;
     if (!pending || pending->insideSent_ != sentFromOutside || FindLocked(hWnd)) return nullptr;
@@ -111,14 +111,16 @@ class WindowTable {
   class Creating {
    public:
     Creating(WindowTable& table, Object* object) noexcept
-        : table_(table), object_(object), thread_(GetCurrentThreadId()), insideSent_(InSendMessage() != FALSE) {
+        : table_(table), object_(object), thread_(ThisThread()), insideSent_(InSendMessage() != FALSE) {
       Lock lock(table_.lock_);
       outer_ = std::exchange(table_.creating_, this);
     }
     ~Creating() noexcept {
       Lock lock(table_.lock_);
+      // On one thread, calls end in the reverse order of their start.
       Creating** link = &table_.creating_;
-      while (*link != this) link = &(*link)->outer_;
+      if constexpr (threads == Threads::Many)
+        while (*link != this) link = &(*link)->outer_;
       *link = outer_;
     }
     Creating(const Creating&) = delete;
@@ -132,6 +134,12 @@ class WindowTable {
     const bool insideSent_;  // the call runs inside a message sent from another thread
     Creating* outer_ = nullptr;
   };
+
+  // The calling thread, where the table serves more than one.
+  static DWORD ThisThread() {
+    if constexpr (threads == Threads::Many) return GetCurrentThreadId();
+    return 0;
+  }
 
   Object* FindLocked(HWND hWnd) const {
     for (const Binding& b : bound_)
@@ -148,10 +156,10 @@ class WindowTable {
 // the WM_NCCREATE of its own Create, and hands every message of a window
 // that has an object, from that WM_NCCREATE on, to
 // (object->*handle)(hWnd, uMsg, wParam, lParam); a window with no object
-// gets DefWindowProcA. A handler that throws is answered 0: no exception
-// leaves a window procedure.
+// gets DefWindowProcA. No exception leaves it: a handler that is not
+// noexcept and throws is answered 0.
 //   wc.lpfnWndProc = &WindowProcedure<Host, hosts, &Host::HandleWindowMessage>;
-template <typename Object, auto& table, LRESULT (Object::*handle)(HWND, UINT, WPARAM, LPARAM)>
+template <typename Object, auto& table, auto handle>
 LRESULT CALLBACK WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_NCCREATE) {
     try {
@@ -162,10 +170,14 @@ LRESULT CALLBACK WindowProcedure(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
   }
   Object* self = table.Find(hWnd);
   if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-  try {
+  if constexpr (noexcept((self->*handle)(hWnd, uMsg, wParam, lParam))) {
     return (self->*handle)(hWnd, uMsg, wParam, lParam);
-  } catch (...) {
-    return 0;
+  } else {
+    try {
+      return (self->*handle)(hWnd, uMsg, wParam, lParam);
+    } catch (...) {
+      return 0;
+    }
   }
 }
 
