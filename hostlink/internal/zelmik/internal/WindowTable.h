@@ -23,8 +23,8 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace zelmik::internal {
 
@@ -42,8 +42,10 @@ class WindowTable {
   // then destroyed within the call (its WM_CREATE refused, or a hook) leaves
   // no entry.
   template <typename MakeWindow>
-  HWND Create(Object* object, MakeWindow&& create) {
+  HWND Create(Object* object, MakeWindow&& create) noexcept {
     Creating creating(*this, object);
+    // noexcept: an exception out of CreateWindowEx would have crossed a
+    // window procedure, which no procedure of this tree lets happen.
     const HWND made = create();
     if (!made) Unbind(object);
     return made;
@@ -65,7 +67,7 @@ class WindowTable {
     Creating* pending = creating_;
     while (pending && (pending->thread_ != thread || !pending->object_)) pending = pending->outer_;
     if (!pending || pending->insideSent_ != sentFromOutside || FindLocked(hWnd)) return nullptr;
-    bound_.push_back({hWnd, pending->object_});
+    bound_ = std::make_unique<Binding>(Binding{hWnd, pending->object_, std::move(bound_)});
     // Taken: a window that this window's handlers create gets its own.
     return std::exchange(pending->object_, nullptr);
   }
@@ -79,17 +81,19 @@ class WindowTable {
   // Forgets `object`'s window: at its WM_NCDESTROY, and in its destructor.
   void Unbind(const Object* object) {
     Lock lock(lock_);
-    for (auto b = bound_.begin(); b != bound_.end(); ++b)
-      if (b->object == object) {
-        bound_.erase(b);  // its one window
+    for (std::unique_ptr<Binding>* link = &bound_; *link; link = &(*link)->next)
+      if ((*link)->object == object) {
+        *link = std::move((*link)->next);  // its one window
         return;
       }
   }
 
  private:
+  // The windows that exist, newest first.
   struct Binding {
     HWND hWnd;
     Object* object;
+    std::unique_ptr<Binding> next;
   };
   class Lock {
    public:
@@ -142,13 +146,13 @@ class WindowTable {
   }
 
   Object* FindLocked(HWND hWnd) const {
-    for (const Binding& b : bound_)
-      if (b.hWnd == hWnd) return b.object;
+    for (const Binding* b = bound_.get(); b; b = b->next.get())
+      if (b->hWnd == hWnd) return b->object;
     return nullptr;
   }
 
   mutable SRWLOCK lock_ = SRWLOCK_INIT;
-  std::vector<Binding> bound_;
+  std::unique_ptr<Binding> bound_;
   Creating* creating_ = nullptr;
 };
 
