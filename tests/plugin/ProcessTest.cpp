@@ -2,17 +2,26 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <wtsapi32.h>
+
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ExitCodes.h"
 #include "FakeHost.h"
 #include "zelmik/Handles.h"
+#include "zelmik/HostWire.h"
 #include "zelmik/Protocol.h"
 
 namespace {
 
+using resumora::ExitCode;
 using zelmik::UniqueHandle;
 using testing_support::Request;
+
+long Code(ExitCode code) { return static_cast<long>(resumora::ToUint(code)); }
 
 std::string BinaryDir() {
   char path[MAX_PATH]{};
@@ -110,6 +119,43 @@ class PluginProcess : public ::testing::Test {
     hostThread_.Run([&] { result = SendMessageA(target, message, wParam, lParam); });
     return result;
   }
+  // The host gives each registration the next number and answers its
+  // MSG_LOADSETTINGS with option 1 = `desktop`, as a host that has stored it.
+  void StoreDesktopOption(std::int32_t desktop) {
+    host().SetAnswer([this, desktop](const Request& r) -> LRESULT {
+      if (r.IsRecord() && r.code == zelmik::CD_CONNECT) return static_cast<LRESULT>(++registrations_);
+      if (!r.IsRecord() && r.message == zelmik::MSG_LOADSETTINGS) {
+        const std::vector<HWND> connectors = Connectors();
+        const std::size_t number = r.wParam;
+        if (number >= 1 && number <= connectors.size()) {
+          testing_support::SendRecord(connectors[number - 1], host().Window(), zelmik::CD_OPTIONVALUE,
+                                      zelmik::wire::IntegerOptionValueRecord(1, desktop));
+        }
+      }
+      return 0;
+    });
+  }
+  // The connector window of each registration, in order.
+  std::vector<HWND> Connectors() const {
+    std::vector<HWND> connectors;
+    for (const Request& r : host().Requests()) {
+      if (r.IsRecord() && r.code == zelmik::CD_CONNECT) connectors.push_back(reinterpret_cast<HWND>(r.wParam));
+    }
+    return connectors;
+  }
+  std::size_t Count(UINT codeOrMessage) const {
+    std::size_t count = 0;
+    for (const Request& r : host().Requests()) count += (r.IsRecord() ? r.code : r.message) == codeOrMessage;
+    return count;
+  }
+  // What Windows does at an unlock: tells every window registered for the
+  // session's notifications, in whichever process.
+  void UnlockTheSession() {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "ResumoraForm", nullptr); w;
+         w = FindWindowExA(nullptr, w, "ResumoraForm", nullptr)) {
+      Send(w, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    }
+  }
   HWND AppWindow() const { return FindWindowOf(plugin_, "ResumoraApplication", "Resumora"); }
   HWND FormWindow() const { return FindWindowOf(plugin_, "ResumoraForm", "Resumora - Zelmik"); }
   testing_support::FakeHost& host() const { return hostThread_.Host(); }
@@ -122,6 +168,7 @@ class PluginProcess : public ::testing::Test {
   mutable testing_support::HostThread hostThread_;
   Child plugin_;
   HWND connector_ = nullptr;
+  std::atomic<LRESULT> registrations_{0};
 };
 
 TEST(PluginProcessAlone, EndsAtOnceWhenNoHostRuns) {
@@ -188,6 +235,56 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   ASSERT_TRUE(plugin);
   EXPECT_EQ(WaitForExit(host), 0);
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
+}
+
+// ---- One Resumora per session ---------------------------------------------------
+
+TEST_F(PluginProcess, ASecondCopyEndsUnregisteredAndAnUnlockSwitchesOnce) {
+  StoreDesktopOption(3);
+  StartPlugin();
+  Child second = LaunchPlugin();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(WaitForExit(second), Code(ExitCode::AnotherCopyRuns)) << "after its wait for the first copy";
+  // As a host does: whatever registered is loaded.
+  for (HWND connector : Connectors()) {
+    if (connector != connector_) Send(connector, zelmik::NTF_LOAD);
+  }
+  EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
+  UnlockTheSession();
+  EXPECT_EQ(Count(zelmik::MSG_SWITCHDESKTOP), 1u);
+  EXPECT_TRUE(StillRunning(plugin_)) << "the first copy goes on";
+}
+
+TEST_F(PluginProcess, AFirstCopyThatEndsWithinTheWaitLetsTheSecondRegister) {
+  StartPlugin();
+  Child second = LaunchPlugin();
+  ASSERT_TRUE(second);
+  // Not a measure of time: a copy that gave up at once would have ended by
+  // now (unless Wine was slower to start it, when this proves less).
+  EXPECT_TRUE(WaitForSingleObject(second.Get(), 1000) == WAIT_TIMEOUT) << "the second copy did not wait";
+  Send(connector_, zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended));
+  ASSERT_TRUE(WaitFor([&] { return Count(zelmik::CD_SHAREDMEMORY) == 2; })) << "the second copy did not register";
+  const std::vector<HWND> connectors = Connectors();
+  ASSERT_EQ(connectors.size(), 2u);
+  Send(connectors[1], zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(second), Code(ExitCode::Ended));
+}
+
+// ---- How it ends, by its exit code --------------------------------------------------
+
+TEST_F(PluginProcess, ARefusedRegistrationIsAnOrdinaryEnd) {
+  host().SetPluginNumber(0);
+  plugin_ = LaunchPlugin();
+  ASSERT_TRUE(plugin_);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "not taken for a host out of reach";
+  EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
+}
+
+TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
+  Child probe = Launch(ProgramHere("resumora_terminate_probe.exe"));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(WaitForExit(probe), Code(ExitCode::FatalError)) << "42: the handler fell back to abort";
 }
 
 }  // namespace
