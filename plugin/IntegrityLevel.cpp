@@ -72,15 +72,16 @@ LevelComparison FromRegistrationError(DWORD registrationError) {
 
 std::optional<ExitCode> EndForLevels(LevelComparison comparison, DebugOutput debugOutput) {
   switch (comparison) {
-    case LevelComparison::SameOrUnknown:
-      return std::nullopt;
+    case LevelComparison::SameOrUnknown: return std::nullopt;
     case LevelComparison::HostHigher:
-      debugOutput("Resumora: Zelmik runs elevated (at a higher integrity level than Resumora), so Windows drops "
-                  "Resumora's requests to it; Resumora ends. Run both alike.\n");
+      debugOutput(
+          "Resumora: Zelmik runs elevated (at a higher integrity level than Resumora), so Windows drops "
+          "Resumora's requests to it; Resumora ends. Run both alike.\n");
       return ExitCode::HostElevated;
     case LevelComparison::PluginHigher:
-      debugOutput("Resumora: Resumora runs elevated (at a higher integrity level than Zelmik), so Windows drops "
-                  "Zelmik's notifications to it; Resumora ends. Run both alike.\n");
+      debugOutput(
+          "Resumora: Resumora runs elevated (at a higher integrity level than Zelmik), so Windows drops "
+          "Zelmik's notifications to it; Resumora ends. Run both alike.\n");
       return ExitCode::PluginElevated;
   }
   return std::nullopt;

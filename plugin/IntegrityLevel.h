@@ -22,8 +22,8 @@ namespace resumora {
 struct TokenFunctions {
   HANDLE(WINAPI* OpenProcess)(DWORD access, BOOL inherit, DWORD processId) = &::OpenProcess;
   BOOL(WINAPI* OpenProcessToken)(HANDLE process, DWORD access, PHANDLE token) = &::OpenProcessToken;
-  BOOL(WINAPI* GetTokenInformation)(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size,
-                                    PDWORD needed) = &::GetTokenInformation;
+  BOOL(WINAPI* GetTokenInformation)
+  (HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD size, PDWORD needed) = &::GetTokenInformation;
   BOOL(WINAPI* CloseHandle)(HANDLE handle) = &::CloseHandle;
 };
 

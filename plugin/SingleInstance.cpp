@@ -9,8 +9,7 @@ std::optional<InstanceGuard> InstanceGuard::Acquire(const char* name, DWORD wait
   if (!mutex) return std::nullopt;
   switch (functions.WaitForSingleObject(mutex.Get(), waitMs)) {
     case WAIT_OBJECT_0:
-    case WAIT_ABANDONED:
-      return InstanceGuard(std::move(mutex));
+    case WAIT_ABANDONED: return InstanceGuard(std::move(mutex));
     default:  // WAIT_TIMEOUT: the first copy is still there; WAIT_FAILED
       return std::nullopt;
   }

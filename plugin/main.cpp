@@ -34,8 +34,8 @@ using resumora::ExitCode;
 
 [[noreturn]] void RunPlugin() {
   // First of all, before any window: one Resumora per session.
-  std::optional<resumora::InstanceGuard> instance =
-      resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName, resumora::kInstanceWaitMs);
+  std::optional<resumora::InstanceGuard> instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
+                                                                                     resumora::kInstanceWaitMs);
   if (!instance) {
     OutputDebugStringA("Resumora: another Resumora runs in this session; this copy ends.\n");
     End(instance, ExitCode::AnotherCopyRuns);

@@ -178,10 +178,10 @@ TEST_F(IntegrityLevels, JoiningTheHost) {
     const char* name;
     std::optional<DWORD> pluginLevel, hostLevel;
     LRESULT registrationAnswer;
-    DWORD errorOnSend;                   // left by the registration's SendMessageA
-    std::optional<ExitCode> expected;    // none: loaded, the loop runs
-    std::size_t registrations;           // CD_CONNECT requests the host saw
-    const char* lineSays;                // the debug line, or nullptr for none
+    DWORD errorOnSend;                 // left by the registration's SendMessageA
+    std::optional<ExitCode> expected;  // none: loaded, the loop runs
+    std::size_t registrations;         // CD_CONNECT requests the host saw
+    const char* lineSays;              // the debug line, or nullptr for none
   };
   const Case cases[] = {
       {"alike", kMedium, kMedium, 1, 0, std::nullopt, 1, nullptr},

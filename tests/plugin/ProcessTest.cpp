@@ -18,8 +18,8 @@
 namespace {
 
 using resumora::ExitCode;
-using zelmik::UniqueHandle;
 using testing_support::Request;
+using zelmik::UniqueHandle;
 
 long Code(ExitCode code) { return static_cast<long>(resumora::ToUint(code)); }
 
@@ -83,8 +83,7 @@ bool StillRunning(const Child& process) { return WaitForSingleObject(process.Get
 // A top-level window of the given process.
 HWND FindWindowOf(const Child& process, const char* className, const char* title) {
   const DWORD id = GetProcessId(process.Get());
-  for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w;
-       w = FindWindowExA(nullptr, w, className, title)) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w; w = FindWindowExA(nullptr, w, className, title)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
     if (owner == id) return w;

@@ -68,9 +68,7 @@ DWORD WINAPI StagedWait(HANDLE handle, DWORD milliseconds) {
 // Whether a second copy, on a thread of its own, takes the guard.
 bool SecondCopyTakes(const std::string& name, DWORD waitMs) {
   bool taken = false;
-  std::thread([&] {
-    taken = InstanceGuard::Acquire(name.c_str(), waitMs, {&StagedWait}).has_value();
-  }).join();
+  std::thread([&] { taken = InstanceGuard::Acquire(name.c_str(), waitMs, {&StagedWait}).has_value(); }).join();
   return taken;
 }
 
