@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <wtsapi32.h>
-
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +9,6 @@
 #include "ExitCodes.h"
 #include "FakeHost.h"
 #include "zelmik/Handles.h"
-#include "zelmik/HostWire.h"
 #include "zelmik/Protocol.h"
 
 namespace {
@@ -118,22 +114,6 @@ class PluginProcess : public ::testing::Test {
     hostThread_.Run([&] { result = SendMessageA(target, message, wParam, lParam); });
     return result;
   }
-  // The host gives each registration the next number and answers its
-  // MSG_LOADSETTINGS with option 1 = `desktop`, as a host that has stored it.
-  void StoreDesktopOption(std::int32_t desktop) {
-    host().SetAnswer([this, desktop](const Request& r) -> LRESULT {
-      if (r.IsRecord() && r.code == zelmik::CD_CONNECT) return static_cast<LRESULT>(++registrations_);
-      if (!r.IsRecord() && r.message == zelmik::MSG_LOADSETTINGS) {
-        const std::vector<HWND> connectors = Connectors();
-        const std::size_t number = r.wParam;
-        if (number >= 1 && number <= connectors.size()) {
-          testing_support::SendRecord(connectors[number - 1], host().Window(), zelmik::CD_OPTIONVALUE,
-                                      zelmik::wire::IntegerOptionValueRecord(1, desktop));
-        }
-      }
-      return 0;
-    });
-  }
   // The connector window of each registration, in order.
   std::vector<HWND> Connectors() const {
     std::vector<HWND> connectors;
@@ -147,14 +127,6 @@ class PluginProcess : public ::testing::Test {
     for (const Request& r : host().Requests()) count += (r.IsRecord() ? r.code : r.message) == codeOrMessage;
     return count;
   }
-  // What Windows does at an unlock: tells every window registered for the
-  // session's notifications, in whichever process.
-  void UnlockTheSession() {
-    for (HWND w = FindWindowExA(nullptr, nullptr, "ResumoraForm", nullptr); w;
-         w = FindWindowExA(nullptr, w, "ResumoraForm", nullptr)) {
-      Send(w, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
-    }
-  }
   HWND AppWindow() const { return FindWindowOf(plugin_, "ResumoraApplication", "Resumora"); }
   HWND FormWindow() const { return FindWindowOf(plugin_, "ResumoraForm", "Resumora - Zelmik"); }
   testing_support::FakeHost& host() const { return hostThread_.Host(); }
@@ -167,7 +139,6 @@ class PluginProcess : public ::testing::Test {
   mutable testing_support::HostThread hostThread_;
   Child plugin_;
   HWND connector_ = nullptr;
-  std::atomic<LRESULT> registrations_{0};
 };
 
 TEST(PluginProcessAlone, EndsAtOnceWhenNoHostRuns) {
@@ -238,22 +209,7 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
 
 // ---- One Resumora per session ---------------------------------------------------
 
-TEST_F(PluginProcess, ASecondCopyEndsUnregisteredAndAnUnlockSwitchesOnce) {
-  StoreDesktopOption(3);
-  StartPlugin();
-  Child second = LaunchPlugin();
-  ASSERT_TRUE(second);
-  EXPECT_EQ(WaitForExit(second), Code(ExitCode::AnotherCopyRuns)) << "after its wait for the first copy";
-  // As a host does: whatever registered is loaded.
-  for (HWND connector : Connectors()) {
-    if (connector != connector_) Send(connector, zelmik::NTF_LOAD);
-  }
-  EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
-  UnlockTheSession();
-  EXPECT_EQ(Count(zelmik::MSG_SWITCHDESKTOP), 1u);
-  EXPECT_TRUE(StillRunning(plugin_)) << "the first copy goes on";
-}
-
+// A second copy while the first runs: tests/faults (HostFaults.ASecondCopy...).
 TEST_F(PluginProcess, AFirstCopyThatEndsWithinTheWaitLetsTheSecondRegister) {
   StartPlugin();
   Child second = LaunchPlugin();
