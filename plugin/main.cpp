@@ -12,6 +12,7 @@
 #include "SingleInstance.h"
 #include "forms/MessageLoop.h"
 #include "frmResumora.h"
+#include "ShutdownOrder.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ using resumora::ExitCode;
     OutputDebugStringA("Resumora: another Resumora runs in this session; this copy ends.\n");
     End(instance, ExitCode::AnotherCopyRuns);
   }
+  resumora::EndBeforeTheHostAtShutdown();
   forms::MessageLoop loop;
   resumora::AppWindow app;
   resumora::WtsSessionNotifications sessions;
