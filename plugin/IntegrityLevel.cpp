@@ -1,7 +1,7 @@
 #include "IntegrityLevel.h"
 
-#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace resumora {
 namespace {
@@ -22,15 +22,6 @@ class TableHandle {
   const TokenFunctions& functions_;
 };
 
-bool IsMandatoryLabel(PSID sid) {
-  const SID_IDENTIFIER_AUTHORITY label = SECURITY_MANDATORY_LABEL_AUTHORITY;
-  const SID_IDENTIFIER_AUTHORITY* authority = GetSidIdentifierAuthority(sid);
-  for (std::size_t i = 0; i < sizeof label.Value; ++i) {
-    if (authority->Value[i] != label.Value[i]) return false;
-  }
-  return *GetSidSubAuthorityCount(sid) >= 1;
-}
-
 }  // namespace
 
 std::optional<DWORD> IntegrityLevelOf(HANDLE process, const TokenFunctions& functions) {
@@ -43,16 +34,21 @@ std::optional<DWORD> IntegrityLevelOf(HANDLE process, const TokenFunctions& func
   if (!functions.GetTokenInformation(token.Get(), TokenIntegrityLevel, buffer, sizeof buffer, &needed)) {
     return std::nullopt;
   }
-  const PSID sid = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
-  // The SID must lie in the buffer whole before anything of it is read.
-  // (As addresses: the pointer may lie anywhere.)
-  const auto first = reinterpret_cast<std::uintptr_t>(sid);
+  // The SID is read as its documented layout: it must lie in the buffer
+  // whole, be a mandatory label (authority 16) and have a sub-authority.
+  // (Compared as addresses: the pointer may lie anywhere.)
+  const auto first = reinterpret_cast<std::uintptr_t>(reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid);
   const auto start = reinterpret_cast<std::uintptr_t>(buffer) + sizeof(TOKEN_MANDATORY_LABEL);
   const auto end = reinterpret_cast<std::uintptr_t>(buffer) + sizeof buffer;
-  if (first < start || first > end || end - first < GetSidLengthRequired(1)) return std::nullopt;
-  if (end - first < GetSidLengthRequired(*GetSidSubAuthorityCount(sid))) return std::nullopt;
-  if (!IsValidSid(sid) || !IsMandatoryLabel(sid)) return std::nullopt;
-  return *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1u);
+  if (first < start || first > end || end - first < sizeof(SID)) return std::nullopt;
+  const SID& sid = *reinterpret_cast<const SID*>(first);
+  const SID_IDENTIFIER_AUTHORITY label = SECURITY_MANDATORY_LABEL_AUTHORITY;
+  if (sid.Revision != SID_REVISION || sid.SubAuthorityCount == 0 ||
+      std::memcmp(&sid.IdentifierAuthority, &label, sizeof label) != 0 ||
+      end - first < sizeof(SID) + (sid.SubAuthorityCount - 1u) * sizeof(DWORD)) {
+    return std::nullopt;
+  }
+  return sid.SubAuthority[sid.SubAuthorityCount - 1u];
 }
 
 LevelComparison CompareWithHost(DWORD hostProcessId, const TokenFunctions& functions) {
@@ -73,15 +69,14 @@ LevelComparison FromRegistrationError(DWORD registrationError) {
 std::optional<ExitCode> EndForLevels(LevelComparison comparison, DebugOutput debugOutput) {
   switch (comparison) {
     case LevelComparison::SameOrUnknown: return std::nullopt;
+    // One short line: which side is elevated. Windows' UIPI drops what the
+    // lower one sends to the higher: the requests to an elevated host, the
+    // notifications to an elevated plugin.
     case LevelComparison::HostHigher:
-      debugOutput(
-          "Resumora: Zelmik runs elevated (at a higher integrity level than Resumora), so Windows drops "
-          "Resumora's requests to it; Resumora ends. Run both alike.\n");
+      debugOutput("Resumora: Zelmik runs elevated, Resumora does not; ending.\n");
       return ExitCode::HostElevated;
     case LevelComparison::PluginHigher:
-      debugOutput(
-          "Resumora: Resumora runs elevated (at a higher integrity level than Zelmik), so Windows drops "
-          "Zelmik's notifications to it; Resumora ends. Run both alike.\n");
+      debugOutput("Resumora: Resumora runs elevated, Zelmik does not; ending.\n");
       return ExitCode::PluginElevated;
   }
   return std::nullopt;

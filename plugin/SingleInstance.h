@@ -8,8 +8,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 #include "zelmik/Handles.h"
 
 namespace resumora {
@@ -33,11 +31,11 @@ class InstanceGuard {
  public:
   // Takes the mutex `name`, waiting up to `waitMs` for a copy that holds it.
   // A mutex whose holder ended without releasing it (WAIT_ABANDONED) is
-  // taken all the same: that copy is gone. None when the holder is still
-  // there after the wait, and when the mutex cannot be made or opened
+  // taken all the same: that copy is gone. Empty (false) when the holder is
+  // still there after the wait, and when the mutex cannot be made or opened
   // (another account's or another integrity level's copy holds the name, or
   // some other object does): this copy cannot tell that it is alone.
-  static std::optional<InstanceGuard> Acquire(const char* name, DWORD waitMs, const GuardFunctions& functions = {});
+  static InstanceGuard Acquire(const char* name, DWORD waitMs, const GuardFunctions& functions = {});
 
   ~InstanceGuard() { Release(); }
   InstanceGuard(InstanceGuard&&) = default;
@@ -45,10 +43,12 @@ class InstanceGuard {
   InstanceGuard(const InstanceGuard&) = delete;
   InstanceGuard& operator=(const InstanceGuard&) = delete;
 
+  explicit operator bool() const { return static_cast<bool>(mutex_); }
   // Lets the next copy in; the owner calls it once it has left the host.
   void Release();
 
  private:
+  InstanceGuard() = default;
   explicit InstanceGuard(zelmik::UniqueHandle mutex) : mutex_(std::move(mutex)) {}
   zelmik::UniqueHandle mutex_;
 };

@@ -27,18 +27,18 @@ using resumora::ExitCode;
 // Ending with ExitProcess also leaves out the C++ runtime's exit processing
 // (its atexit list, the thread library's clean-up), which has nothing to
 // release for this program and took about a fifth of the rest of that time.
-[[noreturn]] void End(std::optional<resumora::InstanceGuard>& instance, ExitCode code) {
+[[noreturn]] void End(resumora::InstanceGuard& instance, ExitCode code) {
   // The next copy may start once this one has left the host.
-  if (instance) instance->Release();
+  instance.Release();
   ExitProcess(resumora::ToUint(code));
 }
 
 [[noreturn]] void RunPlugin() {
   // First of all, before any window: one Resumora per session.
-  std::optional<resumora::InstanceGuard> instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
-                                                                                     resumora::kInstanceWaitMs);
+  resumora::InstanceGuard instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
+                                                                      resumora::kInstanceWaitMs);
   if (!instance) {
-    OutputDebugStringA("Resumora: another Resumora runs in this session; this copy ends.\n");
+    OutputDebugStringA("Resumora: another Resumora runs in this session; ending.\n");
     End(instance, ExitCode::AnotherCopyRuns);
   }
   resumora::EndBeforeTheHostAtShutdown();

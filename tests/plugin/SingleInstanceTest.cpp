@@ -68,7 +68,7 @@ DWORD WINAPI StagedWait(HANDLE handle, DWORD milliseconds) {
 // Whether a second copy, on a thread of its own, takes the guard.
 bool SecondCopyTakes(const std::string& name, DWORD waitMs) {
   bool taken = false;
-  std::thread([&] { taken = InstanceGuard::Acquire(name.c_str(), waitMs, {&StagedWait}).has_value(); }).join();
+  std::thread([&] { taken = static_cast<bool>(InstanceGuard::Acquire(name.c_str(), waitMs, {&StagedWait})); }).join();
   return taken;
 }
 
@@ -112,15 +112,15 @@ DWORD WINAPI SignalThenWait(HANDLE handle, DWORD milliseconds) {
 // release, not closing the first's handle, lets it in.
 TEST(InstanceGuard, ReleasingLetsAWaitingCopyIn) {
   const std::string name = "Local\\ResumoraTest.Guard.Release";
-  std::optional<InstanceGuard> guard = InstanceGuard::Acquire(name.c_str(), 0);
+  InstanceGuard guard = InstanceGuard::Acquire(name.c_str(), 0);
   ASSERT_TRUE(guard);
   UniqueHandle waiting(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   aboutToWait = waiting.Get();
   bool taken = false;
-  std::thread second([&] { taken = InstanceGuard::Acquire(name.c_str(), 5000, {&SignalThenWait}).has_value(); });
+  std::thread second([&] { taken = static_cast<bool>(InstanceGuard::Acquire(name.c_str(), 5000, {&SignalThenWait})); });
   // A guard against a copy that gives up without waiting:
   const bool waited = WaitForSingleObject(waiting.Get(), 10000) == WAIT_OBJECT_0;
-  guard->Release();
+  guard.Release();
   second.join();
   EXPECT_TRUE(waited) << "the second copy did not wait";
   EXPECT_TRUE(taken);
