@@ -70,39 +70,7 @@ grep -q "^ZelmikHostLink_DIR:PATH=$prefix/lib/cmake/ZelmikHostLink$" "$work/exam
   fail "the example found another ZelmikHostLink than the one in $prefix"
 "$root/scripts/check-imports.sh" "$plugin"
 
-# One Wine session runs the simulator and then reads the log, through a
-# batch file: Wine sets LOCALAPPDATA from the prefix, whatever the Unix
-# environment says, so the plugin's folder is known only on the Windows side.
-step "run it against the installed simulator"
-windows() { printf 'Z:%s' "${1//\//\\}"; }
-log='%LOCALAPPDATA%\SwitchLog\switches.log'
-printf '%s\r\n' \
-  '@echo off' \
-  "if exist \"$log\" del \"$log\"" \
-  "\"$(windows "$prefix/bin/zelmik-hostsim.exe")\" --isolated --strict --script \"$(windows "$docs/examples/switch-log/switch-log.hsim")\" --plugin \"$(windows "$plugin")\"" \
-  'if errorlevel 1 exit /b 1' \
-  "if not exist \"$log\" exit /b 3" \
-  'echo --- log' \
-  "type \"$log\"" >"$work/run.cmd"
-rc=0
-"$root/scripts/wine-run.sh" --prefix "$wineprefix" cmd /c "$(windows "$work/run.cmd")" | tee "$work/run.out" || rc=$?
-case $rc in
-  0) ;;
-  3) fail "the plugin wrote no log under %LOCALAPPDATA%" ;;
-  *) fail "the simulator's script failed (exit $rc)" ;;
-esac
-
-expected='switched from 1 to 3
-switched from 3 to 2
-switched from 1 to 4'
-actual=$(sed -n '/^--- log/,$p' "$work/run.out" | tail -n +2 | tr -d '\r')
-[ "$actual" = "$expected" ] || fail "the log holds
-$actual
-instead of
-$expected"
-
-# The installed wrapper, as the guide tells an author to run it.
-step "the conformance check, --strict"
-ZELMIK_WINE="$root/scripts/wine-run.sh --prefix $wineprefix" "$prefix/bin/zelmik-check.sh" "$plugin" --name SwitchLog --strict ||
-  fail "the example does not pass zelmik-hostsim --check --strict"
+step "run it under the unpacked simulator, and through its check"
+bash "$here/run-example.sh" "$prefix/bin" "$plugin" "$docs/examples/switch-log/switch-log.hsim" \
+  "$work/run" --prefix "$wineprefix"
 echo "kit: the example built against the unpacked kit, logged every switch and passed the check"

@@ -324,6 +324,7 @@ class Zelmik {
   template <class Call>
   void Raise(const char* event, Call&& call);
   WPARAM PluginParam() const;
+  static WPARAM HandleParam(HWND window);
 
   LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendRecord(std::uint32_t code, const void* payload, std::size_t size);
