@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zelmik/Handles.h"
+#include "zelmik/MessageLoop.h"
 #include "zelmik/Zelmik.h"
 
 class SwitchLog : public zelmik::ZelmikEvents {
@@ -52,26 +53,10 @@ class SwitchLog : public zelmik::ZelmikEvents {
   bool enabled_ = true;
 };
 
-// Dispatches messages until Shutdown posts WM_QUIT, or until the host's
-// process ends: a host that crashes sends no Shutdown.
-int RunUntilQuit(HANDLE hostProcess) {
-  const DWORD handles = hostProcess ? 1 : 0;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-      DispatchMessageA(&msg);
-    }
-    if (MsgWaitForMultipleObjects(handles, &hostProcess, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0 + handles)
-      return 0;
-  }
-}
-
+// Runs until Shutdown posts WM_QUIT, or until the host's process ends: a
+// host that crashes sends no Shutdown.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SwitchLog plugin;
   if (!plugin.Start()) return 1;  // no host running, or it refused the plugin
-  DWORD hostProcessId = 0;
-  GetWindowThreadProcessId(plugin.HostWindow(), &hostProcessId);
-  const zelmik::UniqueHandle hostProcess(OpenProcess(SYNCHRONIZE, FALSE, hostProcessId));
-  return RunUntilQuit(hostProcess.Get());
+  return zelmik::RunMessageLoop(plugin.HostWindow());
 }

@@ -34,7 +34,8 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake \
             lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake \
-            share/doc/ZelmikHostLink/README.md share/doc/ZelmikHostLink/hostsim/README.md \
+            share/doc/ZelmikHostLink/README.md share/doc/ZelmikHostLink/REFERENCE.md \
+            share/doc/ZelmikHostLink/hostsim/README.md \
             share/doc/ZelmikHostLink/examples/switch-log/CMakeLists.txt \
             share/doc/ZelmikHostLink/examples/switch-log/SwitchLog.cpp \
             share/doc/ZelmikHostLink/examples/switch-log/switch-log.hsim \
@@ -51,7 +52,7 @@ present=$(cd "$prefix" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | L
 $summed
 but the kit holds
 $present"
-bash "$here/links-resolve.sh" "$docs/README.md" "$docs/hostsim/README.md"
+bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md"
 
 step "a project that uses every header and library of the package"
 cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON \

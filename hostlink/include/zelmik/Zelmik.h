@@ -10,6 +10,7 @@
 //     zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
 //    public:
 //     bool Start() { return host_->Connect(L"MyPlugin"); }
+//     HWND HostWnd() const { return host_->HostWnd(); }
 //     void Load() override {
 //       host_->RegisterIntegerOption(1, L"Desktop");
 //       host_->LoadSettings();  // values arrive as IntegerOptionValue
@@ -21,8 +22,7 @@
 //   int WINAPI WinMain(...) {
 //     MyPlugin plugin;
 //     if (!plugin.Start()) return 1;             // no host, or it refused us
-//     MSG msg;
-//     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+//     return zelmik::RunMessageLoop(plugin.HostWnd());  // zelmik/MessageLoop.h
 //   }
 //
 // No call needs a check afterwards: should the host shut the plugin down
