@@ -1,13 +1,14 @@
 // SwitchLog: a Zelmik plugin that writes every desktop switch to
 // %LOCALAPPDATA%\SwitchLog\switches.log (the plugins folder under Program
 // Files is not writable). Its integer option 1, "Log switches", set to 0
-// in the host, turns the log off.
+// in the host or unticked in its settings window, turns the log off.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "Settings.h"
 #include "zelmik/Handles.h"
 #include "zelmik/MessageLoop.h"
 #include "zelmik/Zelmik.h"
@@ -16,6 +17,7 @@ class SwitchLog : public zelmik::ZelmikEvents {
  public:
   bool Start() { return host_->Connect(L"SwitchLog"); }
   HWND HostWindow() const { return host_->HostWnd(); }
+  HWND SettingsWindow() const { return settings_.Handle(); }
 
  private:
   void Load() override {
@@ -34,6 +36,7 @@ class SwitchLog : public zelmik::ZelmikEvents {
     DWORD written = 0;
     if (file) WriteFile(file.Get(), line, static_cast<DWORD>(size), &written, nullptr);
   }
+  void Configure() override { settings_.Show(enabled_); }  // never a modal box: see Settings.h
   void Shutdown() override {
     host_->Leave();  // leaves the host once this event has been answered
     PostQuitMessage(0);
@@ -48,9 +51,16 @@ class SwitchLog : public zelmik::ZelmikEvents {
     return folder + L"\\switches.log";
   }
 
+  void Store(bool enabled) {
+    enabled_ = enabled;
+    host_->SetIntegerOption(1, enabled ? 1 : 0);
+    host_->SaveSettings();
+  }
+
   zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
   std::wstring log_ = LogFile();
   bool enabled_ = true;
+  Settings settings_{[this](bool enabled) { Store(enabled); }};
 };
 
 // Runs until Shutdown posts WM_QUIT, or until the host's process ends: a
@@ -58,5 +68,5 @@ class SwitchLog : public zelmik::ZelmikEvents {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SwitchLog plugin;
   if (!plugin.Start()) return 1;  // no host running, or it refused the plugin
-  return zelmik::RunMessageLoop(plugin.HostWindow());
+  return zelmik::RunMessageLoop(plugin.HostWindow(), 0, plugin.SettingsWindow());
 }
