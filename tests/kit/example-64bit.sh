@@ -42,6 +42,15 @@ x86_64-w64-mingw32-objdump -f "$plugin" | grep -q 'file format pei-x86-64' ||
   fail "SwitchLog.exe is not a 64-bit program: $(x86_64-w64-mingw32-objdump -f "$plugin" | grep format)"
 "$root/scripts/check-imports.sh" "$plugin"
 
+step "the 32-bit package turns the 64-bit project away, as the guide says"
+cmake --install "$build" --prefix "$work/prefix32" >/dev/null
+if cmake -S "$root/examples/switch-log" -B "$work/mismatch" -DCMAKE_PREFIX_PATH="$work/prefix32" \
+     -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$work/mismatch.log" 2>&1; then
+  fail "a 64-bit project took the 32-bit package"
+fi
+tr -s ' \n' '  ' <"$work/mismatch.log" | grep -q "considered but not accepted: .*ZelmikHostLinkConfig.cmake, version: [0-9.]* (32bit)" ||
+  { cat "$work/mismatch.log"; fail "the 64-bit project was turned away without the reason the guide gives"; }
+
 step "under the 32-bit simulator, in a 64-bit Wine prefix"
 if [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine64 >/dev/null; then
   echo "kit64: SKIP: no 64-bit Wine here (RESUMORA_WINE64=1 scripts/install-deps.sh installs it);" \

@@ -240,6 +240,9 @@ class Zelmik {
 
   // Hotkeys and main-menu items come back as Hotkey(ID) and MenuCommand(ID).
   void RegisterHotkey(std::int32_t ID, std::wstring_view Name);
+  // hIcon may be null (no icon). Only the handle's value is sent (its low 32
+  // bits): the icon stays yours, and the host draws from it while the item
+  // exists, so keep it, undestroyed, as long as the plugin runs.
   void InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon);
   // The path of the host's language file; read as GetDesktopName.
   std::wstring LanguageFile();
