@@ -32,8 +32,8 @@ only=
 usage() { echo "usage: $0 [--build-dir DIR] [--out DIR] [--no-build] [--only plugin|kit]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
-    --build-dir) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
-    --out) [ $# -ge 2 ] || usage; out=$2; shift 2 ;;
+    --build-dir) [ $# -ge 2 ] && [ -n "$2" ] || usage; build=$2; shift 2 ;;
+    --out) [ $# -ge 2 ] && [ -n "$2" ] || usage; out=$2; shift 2 ;;
     --no-build) build_first=0; shift ;;
     --only)
       [ $# -ge 2 ] || usage
@@ -54,9 +54,8 @@ wants plugin && targets+=(Resumora)
 wants kit && targets+=(zelmik-hostsim zelmik_hostlink zelmik_wire zelmik_util)
 if [ $build_first -eq 1 ]; then
   "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+  . "$root/scripts/lib/build.sh"
+  resumora_build "$root" "$build" -DCMAKE_BUILD_TYPE=Release -- --target "${targets[@]}"
 fi
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
 case $type in

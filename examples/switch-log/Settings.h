@@ -24,8 +24,8 @@ class Settings {
     type.lpszClassName = L"SwitchLogSettings";
     RegisterClassExW(&type);
     instance_ = this;
-    window_ = CreateWindowExW(0, type.lpszClassName, L"SwitchLog settings", WS_CAPTION | WS_SYSMENU,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 240, 110, nullptr, nullptr, type.hInstance, nullptr);
+    window_ = CreateWindowExW(0, type.lpszClassName, L"SwitchLog settings", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 240, 110, nullptr, nullptr, type.hInstance, nullptr);
     box_ = Child(L"BUTTON", L"&Log switches", BS_AUTOCHECKBOX | WS_TABSTOP, 12, 12, 200, 20, 0);
     Child(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 132, 44, 80, 24, IDOK);
   }
@@ -62,8 +62,7 @@ class Settings {
       case WM_CLOSE:  // the close box hides the window; it stays for the next Configure
         ShowWindow(window, SW_HIDE);
         return 0;
-      default:
-        return DefWindowProcW(window, message, wParam, lParam);
+      default: return DefWindowProcW(window, message, wParam, lParam);
     }
   }
 

@@ -32,8 +32,7 @@ std::optional<std::vector<SubclassEntry>>& SubclassTable() {
 // SetWindowLongPtrA and GWLP_WNDPROC do the same.
 WNDPROC ReplaceWndProc(HWND window, WNDPROC procedure) {
 #ifdef _WIN64
-  return reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  return reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 #else
   return reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
 #endif
