@@ -21,7 +21,7 @@ step "install into $prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/AnsiText.h \
             lib/libzelmik_hostlink.a lib/libzelmik_wire.a lib/libzelmik_util.a \
-            bin/zelmik-hostsim.exe bin/zelmik-check.sh \
+            bin/zelmik-hostsim.exe bin/zelmik-check.sh bin/zelmik-wine.sh \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake; do
   [ -f "$prefix/$file" ] || fail "the install has no $file"

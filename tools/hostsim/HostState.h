@@ -13,6 +13,7 @@
 
 #include "Options.h"
 #include "Plugins.h"
+#include "RequestLog.h"
 #include "SettingsStore.h"
 #include "Transcript.h"
 
@@ -47,6 +48,7 @@ struct HostState {
   std::vector<std::string> desktops;
   std::int32_t current;
   std::map<HWND, std::int32_t> switchingExceptions;
+  RequestLog requests;  // every request as the host took it, for --check
   TestHooks hooks;
 };
 
