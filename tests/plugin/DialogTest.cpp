@@ -312,14 +312,23 @@ TEST_F(DialogTest, AnOptionValueWhileShowingLeavesTheListAlone) {
   EXPECT_EQ(form_->UnlockDesktop(), 4);
 }
 
+// Where a window of this size sits centred on the primary monitor's work
+// area (the forms layer's own tests move the work area off the screen's edges).
+POINT CentredOnWorkArea(HWND hWnd) {
+  RECT work{}, window{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(hWnd, &window);
+  return {work.left + (work.right - work.left - (window.right - window.left)) / 2,
+          work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2};
+}
+
 TEST_F(DialogTest, CentredOnTheScreenOnceThenItStaysWhereTheUserPutIt) {
   Configure();
   RECT first{};
   GetWindowRect(FormWindow(), &first);
-  const int width = first.right - first.left;
-  const int height = first.bottom - first.top;
-  EXPECT_EQ(first.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-  EXPECT_EQ(first.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  const POINT centred = CentredOnWorkArea(FormWindow());
+  EXPECT_EQ(first.left, centred.x);
+  EXPECT_EQ(first.top, centred.y);
 
   SetWindowPos(FormWindow(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ClickOK();
@@ -587,8 +596,32 @@ TEST_F(DialogTest, ADialogLeftOffEveryMonitorIsCentredAgain) {
   Configure();
   RECT again{};
   GetWindowRect(FormWindow(), &again);
-  EXPECT_EQ(again.left, (GetSystemMetrics(SM_CXSCREEN) - (again.right - again.left)) / 2);
-  EXPECT_EQ(again.top, (GetSystemMetrics(SM_CYSCREEN) - (again.bottom - again.top)) / 2);
+  const POINT centred = CentredOnWorkArea(FormWindow());
+  EXPECT_EQ(again.left, centred.x);
+  EXPECT_EQ(again.top, centred.y);
+}
+
+// The open list shows 8 entries, then scrolls: the plain control takes that
+// from the list's height, Common Controls 6 only from CB_SETMINVISIBLE (and
+// shows 30 unless told).
+TEST_F(DialogTest, TheOpenListShowsEightEntriesAndScrollsTheRest) {
+  desktops_.names = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  Configure();
+  ASSERT_EQ(form_->cmbUnlock().Count(), 13);
+  SendMessageW(List(), CB_SHOWDROPDOWN, TRUE, 0);
+  RunLoopIdle();
+  ASSERT_TRUE(ListOpen());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(List(), &info));
+  RECT open{};
+  GetClientRect(info.hwndList, &open);
+  const LRESULT entryHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(entryHeight, 0);
+  EXPECT_EQ(open.bottom / entryHeight, 8) << "the open list is " << open.bottom << " pixels high, entries "
+                                          << entryHeight;
+  SendMessageW(List(), CB_SHOWDROPDOWN, FALSE, 0);
+  RunLoopIdle();
 }
 
 // The title bar's and the taskbar's icons are the executable's own, in the
