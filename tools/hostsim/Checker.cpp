@@ -299,8 +299,9 @@ void Checker::CatchUpWithFaultLog() {
 
 void Checker::ReadFaultLog(const std::string& mark) {
   // Should the log not be this process's standard error after all, the mark
-  // never comes: read what there is after a while.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min<DWORD>(limitMs_, 5000));
+  // never comes: read what there is after a while, and from then on at once.
+  const auto wait = std::chrono::milliseconds(marksArrive_ ? std::min<DWORD>(limitMs_, 5000) : 0);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     zelmik::UniqueHandle file(CreateFileA(DosPath(options_.faultLog).c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -324,7 +325,10 @@ void Checker::ReadFaultLog(const std::string& mark) {
       if (line.find("ignoring exception") != std::string::npos) newFaults_.push_back(line);
       else if (auto report = ConnectorReport(line)) diagnostics_.push_back(*report);
     }
-    if (std::chrono::steady_clock::now() >= deadline) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      marksArrive_ = false;
+      return;
+    }
     Sleep(20);
   }
 }

@@ -115,6 +115,7 @@ class Checker {
   Instance registeredAs_;  // the first instance, as it registered
   std::string marker_;     // the start of this run's marks in the fault log
   unsigned marks_ = 0;
+  bool marksArrive_ = true;  // false once a mark failed to show up in the fault log
   std::uint64_t faultLogRead_ = 0;
   std::vector<std::string> newFaults_;     // read, not yet blamed on a check
   std::vector<std::string> faults_;        // Wine's reports of swallowed faults

@@ -10,9 +10,10 @@
 # plugin whose window faults and one whose connector reported a misuse
 # ("Zelmik: ..." lines). Wine's standard error is printed after the verdicts.
 #
-# Without a display (DISPLAY empty) it runs the check through zelmik-wine.sh,
-# beside it: Wine's null graphics driver in a prefix of its own. It does so
-# as well when the simulator cannot make its window in your prefix.
+# Without a display (DISPLAY empty, and a prefix that does not name Wine's
+# null graphics driver) it runs the check through zelmik-wine.sh, beside it:
+# the null driver in a prefix of its own. It does so as well when the
+# simulator cannot make its window in your prefix.
 #
 # ZELMIK_WINE: the command that runs a Windows program, instead of that choice
 #              ("wine", "zelmik-wine.sh"; the tests use "scripts/wine-run.sh
@@ -22,7 +23,7 @@
 set -uo pipefail
 case "${1:-}" in
   ''|-h|--help)
-    sed -n '2,21s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,22s/^# \{0,1\}//p' "$0" >&2
     exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
