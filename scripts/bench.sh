@@ -16,15 +16,17 @@ rounds=2
 decompose=
 while [ $# -gt 0 ]; do
   case $1 in
-    --rounds) rounds=$2; shift 2 ;;
+    --rounds)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--rounds N] [--decompose] [zelmik_bench options...]" >&2; exit 2; }
+      rounds=$2; shift 2 ;;
     --decompose) decompose=1; shift ;;
     *) break ;;
   esac
 done
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+. "$root/scripts/lib/build.sh"
+resumora_build "$root" "$build" >/dev/null
 
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY

@@ -67,9 +67,10 @@ std::string OwnFolder() {
   return Folder(path);
 }
 
-std::vector<LinuxSample> SampleAll(const std::vector<Side*>& sides) {
-  std::vector<LinuxSample> samples;
-  for (const Side* side : sides) samples.push_back(side->linuxPid ? SampleLinuxProcess(side->linuxPid) : LinuxSample{});
+std::vector<linuxproc::Sample> SampleAll(const std::vector<Side*>& sides) {
+  std::vector<linuxproc::Sample> samples;
+  for (const Side* side : sides)
+    samples.push_back(side->linuxPid ? linuxproc::SampleProcess(side->linuxPid) : linuxproc::Sample{});
   return samples;
 }
 
@@ -118,7 +119,7 @@ int Run(const Options& o) {
     markers.push_back(NextMarker());
     up = Launch(host, *side, markers.back()) >= 0 && Load(host, *side) && up;
   }
-  bool linux = LinuxProcReadable();
+  bool linux = linuxproc::Readable();
   if (linux)
     for (std::size_t i = 0; i < all.size(); ++i) FindLinuxPid(*all[i], markers[i]);
 
@@ -133,9 +134,9 @@ int Run(const Options& o) {
     if (!tested.empty()) results[0].taskMs = MeasureTask(host, o.task, o.tasks, results[0].taskFault);
     PumpFor(1000);  // let all settle after the traffic
     host.TakeRequestCount();
-    std::vector<LinuxSample> before = SampleAll(all);
+    std::vector<linuxproc::Sample> before = SampleAll(all);
     PumpFor(static_cast<DWORD>(o.idleSeconds) * 1000);
-    std::vector<LinuxSample> after = SampleAll(all);
+    std::vector<linuxproc::Sample> after = SampleAll(all);
     int idleRequests = host.TakeRequestCount();
     for (std::size_t i = 0; i < tested.size(); ++i) {
       Results& r = results[i];
@@ -149,7 +150,7 @@ int Run(const Options& o) {
       if (!dialog[i] || !OpenAndCloseDialog(host, *tested[i])) continue;
       PumpFor(1000);
       results[i].dialogOpened = true;
-      if (tested[i]->linuxPid) results[i].afterDialog = SampleLinuxProcess(tested[i]->linuxPid);
+      if (tested[i]->linuxPid) results[i].afterDialog = linuxproc::SampleProcess(tested[i]->linuxPid);
     }
   }
   for (Side* side : all) Shutdown(host, *side);

@@ -23,7 +23,8 @@ void MeasureUnlock(Side& side, bool keep) {
   int before = r.switches;
   std::int64_t sentAt = Now();
   DWORD_PTR answer = 0;
-  BOOL answered = SendMessageTimeoutA(side.form, kSessionChange, kSessionUnlock, 0, SMTO_NORMAL, kSendTimeoutMs, &answer);
+  BOOL answered = SendMessageTimeoutA(side.form, kSessionChange, kSessionUnlock, 0, SMTO_NORMAL, kSendTimeoutMs,
+                                      &answer);
   std::int64_t returnedAt = Now();
   if (!answered || r.switches != before + 1) {
     Fault(side, "an unlock did not bring exactly one MSG_SWITCHDESKTOP");
@@ -112,8 +113,7 @@ double Shutdown(BenchHost& host, Side& side) {
   }
   if (PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process))
     ms = TicksToMicroseconds(Now() - sentAt) / 1000.0;
-  else
-    Fault(side, "did not exit after NTF_SHUTDOWN");
+  else Fault(side, "did not exit after NTF_SHUTDOWN");
   if (!side.record->disconnected) {
     Fault(side, "exited without MSG_DISCONNECT");
     ms = -1;
@@ -134,8 +134,7 @@ bool OpenAndCloseDialog(BenchHost& host, Side& side) {
   }
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(form, WM_CLOSE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
-  if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) ||
-      !IsWindow(form)) {
+  if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) || !IsWindow(form)) {
     Fault(side, "WM_CLOSE did not hide the form");
     return false;
   }
@@ -223,7 +222,7 @@ std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int run
 }
 
 void FindLinuxPid(Side& side, const std::string& marker) {
-  auto pids = LinuxPidsWithMarker(marker);
+  auto pids = linuxproc::PidsWithMarker(marker);
   if (pids.size() == 1) side.linuxPid = pids[0];
   else Fault(side, "found " + std::to_string(pids.size()) + " Linux processes for it, not one");
 }

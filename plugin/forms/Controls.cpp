@@ -19,9 +19,9 @@ void Control::Create(Form& parent, const char* windowClass, std::wstring_view te
                      const TwipsRect& twips, Sizing sizing) {
   const RECT r = TwipsToPixels(twips, parent.Dpi());
   const std::string title = zelmik::WideToAnsi(text);
-  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                          r.right - r.left, r.bottom - r.top, parent.Handle(),
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleA(nullptr), nullptr);
   if (hWnd_) parent.AddControl(hWnd_, twips, sizing);
 }
 

@@ -22,10 +22,8 @@ bool IsEnterOrEsc(const MSG& msg) {
   switch (msg.message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
-      return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
-    default:
-      return false;
+    case WM_CHAR: return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+    default: return false;
   }
 }
 
@@ -43,8 +41,8 @@ bool IsPushButton(HWND control) {
 IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
     : icon_(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_ICON, width, height, 0))) {}
 
-Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
-           int clientHeightTwips, FormFunctions functions)
+Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips, int clientHeightTwips,
+           FormFunctions functions)
     : loop_(loop), functions_(functions), clientTwips_{clientWidthTwips, clientHeightTwips} {
   RegisterWindowClass(className);
   // Sized once it exists: only then is its own DPI known, and asking the
@@ -267,28 +265,20 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       // Once, inside the form's own Create: any program can send this.
       if (!created_) EnableCaptionScaling(Handle(), functions_.dpi);
       break;
-    case WM_CLOSE:
-      return OnClose();
-    case WM_QUERYENDSESSION:
-      return OnQueryEndSession();
-    case WM_ENDSESSION:
-      return OnEndSession(wParam != FALSE);
+    case WM_CLOSE: return OnClose();
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
+    case WM_ENDSESSION: return OnEndSession(wParam != FALSE);
     case WM_ACTIVATE:
       if (OnActivate(wParam) == 0) return 0;
       break;
-    case WM_NEXTDLGCTL:
-      return OnNextDialogControl(wParam, lParam);
-    case kWmDpiChanged:
-      return OnDpiChanged(wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_.Handle());
-    case DM_GETDEFID:
-      return 0;  // no default button
+    case WM_NEXTDLGCTL: return OnNextDialogControl(wParam, lParam);
+    case kWmDpiChanged: return OnDpiChanged(wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.Handle());
+    case DM_GETDEFID: return 0;  // no default button
     case WM_COMMAND:
       if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    default:
-      break;
+    default: break;
   }
   return Window::HandleMessage(uMsg, wParam, lParam);
 }
@@ -356,10 +346,10 @@ LRESULT Form::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   if (dpi < kLowestDpi || dpi > kHighestDpi) return 0;
   RECT suggested{};
   SIZE_T read = 0;
-  const bool hasPosition =
-      lParam != 0 && ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
-                                       sizeof suggested, &read) &&
-      read == sizeof suggested;
+  const bool hasPosition = lParam != 0 &&
+                           ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
+                                             sizeof suggested, &read) &&
+                           read == sizeof suggested;
   dpi_ = dpi;
   ApplyFont(true);
   LoadIcons();

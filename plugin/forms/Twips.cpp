@@ -22,8 +22,7 @@ DpiFunctions LookUpDpiFunctions() {
   if (!f.GetDpiForWindow) {
     // Windows 7 has no shcore, and without update KB2533623 not the flag
     // either: both fail here, and the screen's DPI is used.
-    Look(LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor",
-         f.GetDpiForMonitor);
+    Look(LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor", f.GetDpiForMonitor);
   }
   return f;
 }

@@ -132,8 +132,7 @@ TEST(Leave, AShutdownInsideAnyRequestLeavesTheConnectorInertUntilTheRequestRetur
       SendMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
       // Whatever the host still sends reaches no handler now.
       SendMessageA(window, zelmik::NTF_CONFIGURE, 0, 0);
-      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE,
-                                  wire::IntegerOptionValueRecord(1, 3));
+      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE, wire::IntegerOptionValueRecord(1, 3));
       order.push_back("request answered");
       return 0;
     });

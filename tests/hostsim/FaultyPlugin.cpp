@@ -34,7 +34,18 @@
 
 namespace {
 
-enum class Fault { Stays, Overreads, TrustsLarge, Orphan, Resets, AfterLeaving, OtherThread, Throws, QuotedName, UnparsableName };
+enum class Fault {
+  Stays,
+  Overreads,
+  TrustsLarge,
+  Orphan,
+  Resets,
+  AfterLeaving,
+  OtherThread,
+  Throws,
+  QuotedName,
+  UnparsableName
+};
 constexpr Fault kFault = Fault::FAULT;
 
 constexpr const wchar_t* Name() {

@@ -90,11 +90,11 @@ TEST(ParseOptions, EveryOptionOfTheTable) {
   for (const OptionEntry& option : OptionTable()) {
     const std::string name(option.name);
     std::vector<const char*> args{name.c_str()};
-    const char* value = option.value == "nested|after"              ? "after"
-                        : option.value == "hidden|minimized|normal" ? "hidden"
-                        : option.value == "V"                       ? "0"
+    const char* value = option.value == "nested|after"                ? "after"
+                        : option.value == "hidden|minimized|normal"   ? "hidden"
+                        : option.value == "V"                         ? "0"
                         : option.value == "N" || option.value == "MS" ? "5"
-                                                                    : "x";
+                                                                      : "x";
     if (!option.value.empty()) args.push_back(value);
     if (option.name == "--check") args.push_back("P.exe");
     Parsed parsed = Parse(args);

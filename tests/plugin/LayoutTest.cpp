@@ -88,8 +88,8 @@ const ControlCase kControls[] = {
 
 // The label's drawing, as WM_PRINTCLIENT paints it into a bitmap of its size.
 struct LabelInk {
-  int lineHeight = 0;      // the font's text height
-  int lowestInkRow = -1;   // -1: nothing drawn
+  int lineHeight = 0;     // the font's text height
+  int lowestInkRow = -1;  // -1: nothing drawn
   int rightmostInk = -1;
   int width = 0;
 };
@@ -380,7 +380,7 @@ TEST_F(LayoutTest, TheDpisOfWindowsScalesAndNoOthersReLayOutTheDialog) {
   struct BoundCase {
     int dpi;
     bool laysOut;
-    PixelRect ok;     // OK at that DPI, when laid out
+    PixelRect ok;  // OK at that DPI, when laid out
     LONG fontHeight;
   };
   const BoundCase cases[] = {

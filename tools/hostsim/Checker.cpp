@@ -23,25 +23,25 @@ const char* StatusWord(int status) {
 // nested-shutdown also sends each of them with a shutdown waiting for the
 // first request the plugin makes in it.
 const char* const kNotifications[] = {
-    "load", "configure", "switching 1 2", "switched 1 2", "switchrequest 1 2", "hotkey 1", "menu 1",
-    "desktopcount 4", "power 10 0", "option 1 2", "option-string 2 \"x\"", "send 1913 0 0",
+    "load",   "configure",      "switching 1 2", "switched 1 2", "switchrequest 1 2",     "hotkey 1",
+    "menu 1", "desktopcount 4", "power 10 0",    "option 1 2",   "option-string 2 \"x\"", "send 1913 0 0",
 };
 
 // Records and messages that no host sends, but any program can: each must
 // leave the plugin running and answering.
 const char* const kMalformed[] = {
-    "record 1907",                            // no bytes at all
-    "record 1907 01",                         // type only
-    "record 1907 01 010000",                  // the ID cut short
-    "record 1907 01 01000000 0300",           // an integer value cut short
-    "record 1907 02 01000000",                // a string without even its terminating byte
-    "record 1907 02 01000000 41424344",       // a string whose last byte is no terminator
-    "record 1907 03 01000000 03000000",       // an unknown type
-    "record 1907 FF FFFFFFFF FFFFFFFF FF",    // every bit set
-    "record 4242 01 02 03",                   // an unknown record code
-    "record 2002 52 65",                      // a request's code, sent the other way
-    "send 1907 1 2",                          // the option record's number as a plain message
-    "switching 65535 65535 65535 65535",      // halves that fit no 16-bit desktop number
+    "record 1907",                          // no bytes at all
+    "record 1907 01",                       // type only
+    "record 1907 01 010000",                // the ID cut short
+    "record 1907 01 01000000 0300",         // an integer value cut short
+    "record 1907 02 01000000",              // a string without even its terminating byte
+    "record 1907 02 01000000 41424344",     // a string whose last byte is no terminator
+    "record 1907 03 01000000 03000000",     // an unknown type
+    "record 1907 FF FFFFFFFF FFFFFFFF FF",  // every bit set
+    "record 4242 01 02 03",                 // an unknown record code
+    "record 2002 52 65",                    // a request's code, sent the other way
+    "send 1907 1 2",                        // the option record's number as a plain message
+    "switching 65535 65535 65535 65535",    // halves that fit no 16-bit desktop number
     "switchrequest 32768 1",
     "send 1901 0 0",
     "send 1913 0xFFFFFFFF 0xFFFFFFFF",
@@ -349,16 +349,16 @@ Checker::Result Checker::Registers() {
 Checker::Result Checker::ReplyBlock() {
   const auto& announcement = registeredAs_.announcement;
   if (!announcement)
-    return {Status::Skip, "no reply block announced (CD_SHAREDMEMORY) right after its registration: a plugin needs "
-                          "one only to read text answers"};
+    return {Status::Skip,
+            "no reply block announced (CD_SHAREDMEMORY) right after its registration: a plugin needs "
+            "one only to read text answers"};
   if (!announcement->accepted) return {Status::Fail, announcement->line};
   const std::string& name = announcement->name;
   if (name != registeredAs_.name)
     return {Status::Fail, "announced " + Quote(name) + ", which is not its name " + Quote(registeredAs_.name)};
   // The block itself: a named mapping of at least 1024 bytes.
   zelmik::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
-  if (!mapping)
-    return {Status::Fail, "announced " + Quote(name) + ", but no file mapping of that name can be opened"};
+  if (!mapping) return {Status::Fail, "announced " + Quote(name) + ", but no file mapping of that name can be opened"};
   zelmik::MappedView view(mapping.Get(), FILE_MAP_READ);
   MEMORY_BASIC_INFORMATION region{};
   if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region) || region.RegionSize < zelmik::REPLY_BLOCK_SIZE)
@@ -381,8 +381,8 @@ Checker::Result Checker::MalformedRecords() {
   for (const char* command : kMalformed)
     if (!Send(command, why)) return {Status::Fail, why};
   if (!Send("hotkey 1", why)) return {Status::Fail, "after the malformed records, " + why};
-  return {Status::Pass, std::to_string(std::size(kMalformed)) +
-                            " malformed records and messages: still running, and answering"};
+  return {Status::Pass,
+          std::to_string(std::size(kMalformed)) + " malformed records and messages: still running, and answering"};
 }
 
 Checker::Result Checker::HostileTextAnswers() {
@@ -459,13 +459,13 @@ Checker::Result Checker::NestedShutdown() {
     if (result.status != Status::Pass) return result;
     ended.push_back(std::string(event) + ": " + during);
   }
-  if (ended.empty())
-    return {Status::Skip, "the plugin made no request of its own while it handled any notification"};
+  if (ended.empty()) return {Status::Skip, "the plugin made no request of its own while it handled any notification"};
   std::string list;
   for (const auto& item : ended) list += (list.empty() ? "" : ", ") + item;
   return {Status::Pass, std::to_string(ended.size()) +
                             " notification(s) answered with requests, each ended by an NTF_SHUTDOWN inside its first "
-                            "request, with MSG_DISCONNECT and the process's end (" + list + ")"};
+                            "request, with MSG_DISCONNECT and the process's end (" +
+                            list + ")"};
 }
 
 Checker::Result Checker::HostDies() {
@@ -521,9 +521,8 @@ Checker::Result Checker::HostDies() {
   auto started = childLines.WaitFor("# started * process=", std::chrono::milliseconds(limitMs_), cursor);
   auto loaded = childLines.WaitFor("# loaded", std::chrono::milliseconds(limitMs_), cursor);
   DWORD pluginId = started ? ProcessIdOf(*started) : 0;
-  zelmik::UniqueHandle plugin(pluginId ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION,
-                                                     FALSE, pluginId)
-                                       : nullptr);
+  zelmik::UniqueHandle plugin(
+      pluginId ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pluginId) : nullptr);
   TerminateProcess(child.Get(), 1);
   WaitForSingleObject(child.Get(), limitMs_);
   toChild.Reset();
@@ -554,21 +553,22 @@ Checker::Result Checker::HostDies() {
 Checker::Result Checker::NothingAfterDisconnect() {
   EndInstance();
   if (!afterDisconnect_.empty())
-    return {Status::Fail, std::to_string(afterDisconnect_.size()) +
-                              " instance(s) sent requests after their own MSG_DISCONNECT; the first: " +
-                              afterDisconnect_.front()};
+    return {Status::Fail,
+            std::to_string(afterDisconnect_.size()) +
+                " instance(s) sent requests after their own MSG_DISCONNECT; the first: " + afterDisconnect_.front()};
   return {Status::Pass, "no request after its own MSG_DISCONNECT, in any instance of the run"};
 }
 
 Checker::Result Checker::NoDiagnostics() {
   if (options_.faultLog.empty())
-    return {Status::Skip, "Wine prints the connector's reports of misuse only on its own standard error: run the "
-                          "check through zelmik-check.sh to see them"};
+    return {Status::Skip,
+            "Wine prints the connector's reports of misuse only on its own standard error: run the "
+            "check through zelmik-check.sh to see them"};
   char debug[256] = {};
   if (!GetEnvironmentVariableA("WINEDEBUG", debug, sizeof debug) ||
       std::string(debug).find("+debugstr") == std::string::npos)
-    return {Status::Skip, std::string("WINEDEBUG=") + debug +
-                              " hides the connector's reports of misuse (add warn+debugstr)"};
+    return {Status::Skip,
+            std::string("WINEDEBUG=") + debug + " hides the connector's reports of misuse (add warn+debugstr)"};
   if (!diagnostics_.empty())
     return {Status::Fail, std::to_string(diagnostics_.size()) + " report(s) of misuse, the first: " + diagnostics_[0]};
   return {Status::Pass, "no report of misuse (no OutputDebugString line starting \"Zelmik: \")"};
@@ -576,8 +576,9 @@ Checker::Result Checker::NoDiagnostics() {
 
 Checker::Result Checker::NoWindowFaults() {
   if (options_.faultLog.empty())
-    return {Status::Skip, "Wine reports the faults it swallows in window procedures only on its own standard error: "
-                          "run the check through zelmik-check.sh to see them"};
+    return {Status::Skip,
+            "Wine reports the faults it swallows in window procedures only on its own standard error: "
+            "run the check through zelmik-check.sh to see them"};
   char debug[256] = {};
   if (GetEnvironmentVariableA("WINEDEBUG", debug, sizeof debug) && std::string(debug).find("seh") == std::string::npos)
     return {Status::Skip, std::string("WINEDEBUG=") + debug + " hides Wine's reports of faults (add err+seh)"};

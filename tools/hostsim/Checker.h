@@ -54,9 +54,9 @@ class Checker {
   struct Instance {
     DWORD processId = 0;
     std::int32_t number = 0;
-    std::string name;       // the bytes it registered under
-    HWND window = nullptr;  // where the host's notifications go
-    std::size_t firstRequest = 0;  // its requests in the host's log start here
+    std::string name;                           // the bytes it registered under
+    HWND window = nullptr;                      // where the host's notifications go
+    std::size_t firstRequest = 0;               // its requests in the host's log start here
     std::optional<RequestRecord> announcement;  // its CD_SHAREDMEMORY, accepted or not
   };
 
@@ -117,9 +117,9 @@ class Checker {
   unsigned marks_ = 0;
   bool marksArrive_ = true;  // false once a mark failed to show up in the fault log
   std::uint64_t faultLogRead_ = 0;
-  std::vector<std::string> newFaults_;     // read, not yet blamed on a check
-  std::vector<std::string> faults_;        // Wine's reports of swallowed faults
-  std::vector<std::string> diagnostics_;   // the connector's "Zelmik: " reports
+  std::vector<std::string> newFaults_;        // read, not yet blamed on a check
+  std::vector<std::string> faults_;           // Wine's reports of swallowed faults
+  std::vector<std::string> diagnostics_;      // the connector's "Zelmik: " reports
   std::vector<std::string> afterDisconnect_;  // requests sent after the plugin's own MSG_DISCONNECT
 };
 

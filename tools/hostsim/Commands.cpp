@@ -17,9 +17,11 @@ constexpr CommandEntry kCommands[] = {
     {"configure", "", A::Words, 0, 0, nullptr, &H::Configure, true, "NTF_CONFIGURE", P::HostSends},
     {"shutdown", "", A::Words, 0, 0, nullptr, &H::Shutdown, true, "NTF_SHUTDOWN", P::HostSends},
     {"switching", "FROM TO [FLAGS TRIGGER]", A::Switch, 2, 4, nullptr, &H::Switching, true,
-     "NTF_SWITCHING with lParam FROM + TO<<16, wParam FLAGS + TRIGGER<<16 (each value one 16-bit half, up to 65535)", P::HostSends},
+     "NTF_SWITCHING with lParam FROM + TO<<16, wParam FLAGS + TRIGGER<<16 (each value one 16-bit half, up to 65535)",
+     P::HostSends},
     {"switched", "FROM TO [FLAGS TRIGGER]", A::Switch, 2, 4, nullptr, &H::Switched, true,
-     "NTF_SWITCHED, values as for switching; TO becomes the host's current desktop first, as after a real switch", P::HostSends},
+     "NTF_SWITCHED, values as for switching; TO becomes the host's current desktop first, as after a real switch",
+     P::HostSends},
     {"switchrequest", "FROM TO [FLAGS TRIGGER]", A::Switch, 2, 4, nullptr, &H::SwitchRequest, true,
      "NTF_SWITCHREQUEST, values as for switching; the answer is printed", P::HostSends},
     {"hotkey", "ID", A::Numbers, 1, 1, nullptr, &H::Hotkey, true, "NTF_HOTKEY with wParam ID", P::HostSends},
@@ -27,7 +29,8 @@ constexpr CommandEntry kCommands[] = {
     {"desktopcount", "N", A::Numbers, 1, 1, nullptr, &H::DesktopCount, true,
      "NTF_DESKTOPCOUNTCHANGED with wParam N (the host's own list is not changed: see desktops)", P::HostSends},
     {"power", "WPARAM LPARAM", A::Numbers, 2, 2, nullptr, &H::Power, true, "NTF_POWEREVENT", P::HostSends},
-    {"send", "MSG WPARAM LPARAM", A::Numbers, 3, 3, nullptr, &H::Send, true, "any plain message to the plugin's window", P::HostSends},
+    {"send", "MSG WPARAM LPARAM", A::Numbers, 3, 3, nullptr, &H::Send, true, "any plain message to the plugin's window",
+     P::HostSends},
     {"option", "ID VALUE", A::Numbers, 2, 2, nullptr, &H::Option, true,
      "an integer CD_OPTIONVALUE record (1907) for the plugin, wParam the host window", P::HostSends},
     {"option-string", "ID TEXT", A::NumberAndText, 2, 2, nullptr, &H::OptionString, true,
@@ -36,9 +39,12 @@ constexpr CommandEntry kCommands[] = {
      "any WM_COPYDATA record, bytes as hex pairs (record 1907 01 01000000)", P::HostSends},
     {"lock", "", A::Words, 0, 0, nullptr, &H::Lock, true,
      "WM_WTSSESSION_CHANGE with wParam 7 (a lock) and the session's number, as Windows sends it to a window "
-     "registered for session notifications", P::Windows},
-    {"unlock", "", A::Words, 0, 0, nullptr, &H::Unlock, true, "WM_WTSSESSION_CHANGE with wParam 8, as lock", P::Windows},
-    {"session", "CODE", A::Numbers, 1, 1, nullptr, &H::Session, true, "WM_WTSSESSION_CHANGE with wParam CODE, as lock", P::Windows},
+     "registered for session notifications",
+     P::Windows},
+    {"unlock", "", A::Words, 0, 0, nullptr, &H::Unlock, true, "WM_WTSSESSION_CHANGE with wParam 8, as lock",
+     P::Windows},
+    {"session", "CODE", A::Numbers, 1, 1, nullptr, &H::Session, true, "WM_WTSSESSION_CHANGE with wParam CODE, as lock",
+     P::Windows},
     {"desktops", "LIST", A::Words, 1, 1, nullptr, &H::Desktops, false,
      "changes the host's desktops, as --desktops (nothing is sent)", P::HostState},
     {"current", "N", A::Numbers, 1, 1, nullptr, &H::Current, false,
@@ -47,11 +53,13 @@ constexpr CommandEntry kCommands[] = {
      "prints the plugin's dialog: visible, selected entry, the list's entries", P::PluginWindow},
     {"dialog-select", "K", A::Numbers, 1, 1, nullptr, &H::DialogSelect, true,
      "plays the user: picks entry K of the dialog's drop-down list", P::PluginWindow},
-    {"dialog-ok", "", A::Words, 0, 0, nullptr, &H::DialogOk, true, "plays the user: presses the dialog's OK button", P::PluginWindow},
+    {"dialog-ok", "", A::Words, 0, 0, nullptr, &H::DialogOk, true, "plays the user: presses the dialog's OK button",
+     P::PluginWindow},
     {"dialog-close", "", A::Words, 0, 0, nullptr, &H::DialogClose, true,
      "plays the user: closes the dialog with the close box", P::PluginWindow},
     {"wait-for", "PATTERN [MS]", A::Pattern, 0, 0, &S::WaitFor, nullptr, false,
-     "waits until a line of the transcript matches: any line but raw values and the script's own failure reports", P::Script},
+     "waits until a line of the transcript matches: any line but raw values and the script's own failure reports",
+     P::Script},
     {"expect", "PATTERN [MS]", A::Pattern, 0, 0, &S::Expect, nullptr, false,
      "the next received line (a request or a \"! \" line; >, < and # lines are passed over) must match", P::Script},
     {"expect-none", "PATTERN [MS]", A::Pattern, 0, 0, &S::ExpectNone, nullptr, false,
@@ -103,8 +111,7 @@ std::string CommandUsage() {
       {Plays::Script, "The script: processes, waits and expectations"},
   };
   std::size_t width = 0;
-  for (const auto& command : kCommands)
-    width = std::max(width, command.name.size() + 1 + command.synopsis.size());
+  for (const auto& command : kCommands) width = std::max(width, command.name.size() + 1 + command.synopsis.size());
   std::string out = "commands (one per line):\n";
   for (const Heading& heading : kHeadings) {
     out.append(heading.text).append(":\n");

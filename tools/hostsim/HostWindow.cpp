@@ -27,8 +27,8 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
   wc.lpszClassName = className_.c_str();
   if (!RegisterClassA(&wc)) return;
   // Top-level and hidden: plugins find it with FindWindowA by class and title.
-  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
-                          100, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
+                          nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (hWnd_) transcript_.Note("host window " + HexHandle(hWnd_) + " class=\"" + className_ + "\"");
 }
 
@@ -109,16 +109,11 @@ LRESULT HostWindow::Logged(UINT message, std::uint32_t code, WPARAM wParam, Serv
         served.name = sender->replyBlock.value_or(std::string());
       }
       break;
-    case zelmik::MSG_SWITCHDESKTOP:
-      served.plugin = static_cast<std::int32_t>(HIWORD(wParam));
-      break;
+    case zelmik::MSG_SWITCHDESKTOP: served.plugin = static_cast<std::int32_t>(HIWORD(wParam)); break;
     case zelmik::MSG_LOADSETTINGS:
     case zelmik::MSG_SAVESETTINGS:
-    case zelmik::MSG_DISCONNECT:
-      served.plugin = static_cast<std::int32_t>(wParam);
-      break;
-    default:
-      break;
+    case zelmik::MSG_DISCONNECT: served.plugin = static_cast<std::int32_t>(wParam); break;
+    default: break;
   }
   state_.requests.Close(index, std::move(served));
   return result;
@@ -132,34 +127,28 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
           transcript_.Problem("WM_COPYDATA without a record");
           return 0;
         });
-    {
-      const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      LRESULT result = Logged(uMsg, static_cast<std::uint32_t>(record.dwData), wParam,
-                              [&] { return server_.OnRecord(reinterpret_cast<HWND>(wParam), record); });
-      server_.AfterRequest(uMsg, record.dwData);
-      return result;
-    }
+      {
+        const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        LRESULT result = Logged(uMsg, static_cast<std::uint32_t>(record.dwData), wParam,
+                                [&] { return server_.OnRecord(reinterpret_cast<HWND>(wParam), record); });
+        server_.AfterRequest(uMsg, record.dwData);
+        return result;
+      }
     case kRunCommand: {
       std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
       (*work)->ok = (*work)->job();
       return 0;
     }
-    case RequestServer::kDeliverOptions:
-      server_.DeliverOptions(static_cast<std::int32_t>(wParam));
-      return 0;
-    case kClose:
-      DestroyWindow(hWnd_);
-      return 0;
-    case WM_CLOSE:
-      return 0;  // only the script ends the host
+    case RequestServer::kDeliverOptions: server_.DeliverOptions(static_cast<std::int32_t>(wParam)); return 0;
+    case kClose: DestroyWindow(hWnd_); return 0;
+    case WM_CLOSE: return 0;  // only the script ends the host
     case WM_DESTROY:
       hWnd_ = nullptr;
       PostQuitMessage(0);
       return 0;
     default:
       if (uMsg >= WM_USER && uMsg < WM_APP) {
-        LRESULT result =
-            Logged(uMsg, 0, wParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });
+        LRESULT result = Logged(uMsg, 0, wParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });
         server_.AfterRequest(uMsg, 0);
         return result;
       }

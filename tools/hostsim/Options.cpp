@@ -193,8 +193,7 @@ std::string Usage() {
 
 std::string OptionUsage() {
   std::size_t width = 0;
-  for (const auto& option : kOptions)
-    width = std::max(width, option.name.size() + 1 + option.value.size());
+  for (const auto& option : kOptions) width = std::max(width, option.name.size() + 1 + option.value.size());
   std::string out = "options (in any order):\n";
   for (const auto& option : kOptions) {
     std::string line = "  ";
@@ -234,7 +233,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   }
   if (!options.check) {
     if (!plain.empty()) {
-      error = "unexpected argument '" + plain.front() + "' (a plugin is started with --plugin, or checked with --check)";
+      error = "unexpected argument '" + plain.front() +
+              "' (a plugin is started with --plugin, or checked with --check)";
       return false;
     }
     return true;

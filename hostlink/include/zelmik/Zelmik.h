@@ -125,7 +125,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -249,13 +248,14 @@ class Zelmik {
   // ---- Diagnostics ---------------------------------------------------------------
 
   // Receives each report of a misuse (see "Diagnostics"), without the
-  // "Zelmik: " prefix. By default the line goes to OutputDebugStringA; an
-  // empty function reports nothing. Set it right after Create, before any
-  // other thread can reach the connector: a report of a call from another
-  // thread runs on that thread. The sink must not throw; what it throws is
-  // dropped.
-  using Diagnostics = std::function<void(std::string_view line)>;
-  void SetDiagnostics(Diagnostics sink);
+  // "Zelmik: " prefix, together with the context given here. By default the
+  // line goes to OutputDebugStringA; a null sink reports nothing. Set it
+  // right after Create, before any other thread can reach the connector: a
+  // report of a call from another thread runs on that thread. The sink must
+  // not throw; what it throws is dropped. (A plain function and a context
+  // rather than a std::function: a plugin stays a few KB smaller.)
+  using Diagnostics = void (*)(void* context, std::string_view line);
+  void SetDiagnostics(Diagnostics sink, void* context = nullptr);
 
   // ---- Plumbing ----------------------------------------------------------------
 
@@ -302,9 +302,10 @@ class Zelmik {
   explicit Zelmik(ZelmikEvents* owner);
   ~Zelmik();
   static void Release(Zelmik* connector);
-  static void WriteToDebugger(std::string_view line);
+  static void WriteToDebugger(void* context, std::string_view line);
 
-  void Report(std::string_view line) const noexcept;
+  // Hands one line, joined from up to four pieces, to the diagnostics sink.
+  void Report(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {}) const noexcept;
   bool OnOwnThread(const char* operation) const;
   bool MaySend(const char* operation, Guard guard);
   // Runs send() as one operation when the guard holds; otherwise returns the
@@ -321,8 +322,8 @@ class Zelmik {
     OperationScope scope(*this);
     send();
   }
-  template <class Call>
-  void Raise(const char* event, Call&& call);
+  // The switch on the host's message; `event` names the handler it calls.
+  LRESULT RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*& event);
   WPARAM PluginParam() const;
 
   LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
@@ -332,13 +333,14 @@ class Zelmik {
     return SendRecord(code, payload.data(), payload.size());
   }
   std::wstring TextRequest(std::uint32_t code, const std::vector<std::uint8_t>& record);
-  LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam);
+  LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam, const char*& event);
   void ReleaseReplyBlock();
 
   ZelmikEvents* owner_;
   std::unique_ptr<ConnectorWindow> window_;
   DWORD thread_;  // the only thread that may call the operations
   Diagnostics diagnostics_;
+  void* diagnosticsContext_ = nullptr;
   HWND hostWnd_ = nullptr;
   std::int32_t pluginId_ = 0;
   std::unique_ptr<ReplyBlock> replyBlock_;
