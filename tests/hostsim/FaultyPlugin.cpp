@@ -10,6 +10,10 @@
 //   resets          Shutdown lets the connector go, and Switched uses it after
 //                   its first request without looking: a Shutdown nested in
 //                   that request leaves a null pointer behind
+//   checks-once     the same, but each handler looks after its first
+//                   request; Configure does not after its second
+//   checks-once     the same, but every handler looks after its first
+//                   request; Configure does not after its second
 //   after-leaving   Shutdown disconnects, then still asks the host to save
 //   other-thread    Load has a thread of its own call the connector
 //   throws          the Hotkey handler throws
@@ -40,6 +44,7 @@ enum class Fault {
   TrustsLarge,
   Orphan,
   Resets,
+  ChecksOnce,
   AfterLeaving,
   OtherThread,
   Throws,
@@ -47,6 +52,10 @@ enum class Fault {
   UnparsableName
 };
 constexpr Fault kFault = Fault::FAULT;
+// Shutdown lets the connector go, as authors did before Leave: after any
+// request it may be null.
+constexpr bool kLetsGo = kFault == Fault::Resets || kFault == Fault::ChecksOnce;
+constexpr bool kLooksOnce = kFault == Fault::ChecksOnce;
 
 constexpr const wchar_t* Name() {
   switch (kFault) {
@@ -71,11 +80,19 @@ class Faulty : public zelmik::ZelmikEvents {
   void Configure() override {
     if constexpr (kFault == Fault::Overreads) TrustTheCount(false);
     else if constexpr (kFault == Fault::TrustsLarge) TrustTheCount(true);
-    else connector_->GetDesktopName(1);
+    else if constexpr (kLooksOnce) {
+      connector_->GetDesktopName(1);
+      if (!connector_) return;
+      std::wstring name = connector_->GetDesktopName(2);
+      connector_->SetDesktopWallpaper(2, name, 0);  // not looked at again
+    } else {
+      connector_->GetDesktopName(1);
+    }
   }
   void Switched(std::int16_t, std::int16_t ToDesktop, std::int16_t, std::int16_t) override {
     std::wstring name = connector_->GetDesktopName(ToDesktop);
     // Fine with a connector that stays (Leave); a null pointer once it was let go.
+    if (kLooksOnce && !connector_) return;
     connector_->SetDesktopWallpaper(ToDesktop, name, 0);
   }
   void Hotkey(std::int32_t ID) override {
@@ -83,7 +100,7 @@ class Faulty : public zelmik::ZelmikEvents {
   }
   void Shutdown() override {
     if constexpr (kFault == Fault::Stays) return;
-    if constexpr (kFault == Fault::Resets) {
+    if constexpr (kLetsGo) {
       connector_.reset();
     } else if constexpr (kFault == Fault::AfterLeaving) {
       const std::int32_t number = connector_->PluginID();

@@ -26,8 +26,10 @@ struct TestHooks {
   std::vector<std::int32_t> hostileCounts;
   std::size_t nextHostile = 0;
   std::int32_t textRequests = 0;  // text requests served
-  // The next request from this plugin gets an NTF_SHUTDOWN nested in it.
+  // A request from this plugin gets an NTF_SHUTDOWN nested in it: the next
+  // one once shutdownSkip requests have gone by.
   std::optional<std::int32_t> shutdownInside;
+  int shutdownSkip = 0;
   std::string shutdownSentDuring;  // the request in which it was sent; empty: not yet
 };
 
