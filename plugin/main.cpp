@@ -6,6 +6,7 @@
 #include "forms/MessageLoop.h"
 #include "frmResumora.h"
 #include "SessionNotifications.h"
+#include "ShutdownOrder.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // goes with the process. Destroying it first took about 0.4 ms of the 1.7 ms
 // from the host's Shutdown to the process's end, under Wine.
 [[noreturn]] void RunPlugin() {
+  resumora::EndBeforeTheHostAtShutdown();
   forms::MessageLoop loop;
   resumora::AppWindow app;
   resumora::WtsSessionNotifications sessions;
