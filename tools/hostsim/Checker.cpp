@@ -430,41 +430,49 @@ Checker::Result Checker::Shutdown() {
 
 Checker::Result Checker::NestedShutdown() {
   // Each notification in turn, to a loaded instance, with a shutdown waiting
-  // for the first request that the plugin makes while it handles it. One
-  // that makes none leaves the instance running for the next.
+  // for the first request that the plugin makes while it handles it; then,
+  // to a fresh instance, for the second, and so on, until the plugin makes
+  // no more requests in it. The instance that made none goes on with the next
+  // notification.
+  constexpr int kMostRequests = 16;  // looked at in each notification
   std::vector<std::string> ended;
   for (const char* event : kNotifications) {
-    std::string why;
-    const bool load = std::string_view(event) == "load";
-    if (!instance_ && (!StartAndRegister(why) || (!load && !Send("load", why))))
-      return {Status::Fail, "before \"" + std::string(event) + "\": " + why};
-    const std::int32_t number = instance_->number;
-    host_.WithTestHooks(
-        [number](TestHooks& hooks) {
-          hooks.shutdownInside = number;
-          hooks.shutdownSentDuring.clear();
-        },
-        limitMs_);
-    const std::size_t since = requests_.Size();
-    const bool sent = Send(event, why);
-    const std::string during = ReadHooks().shutdownSentDuring;
-    host_.WithTestHooks([](TestHooks& hooks) { hooks.shutdownInside.reset(); }, limitMs_);
-    if (timedOut_) return {Status::Fail, why};
-    if (during.empty()) {
-      if (!sent) return {Status::Fail, why};
-      continue;
+    int requests = 0;
+    for (; requests < kMostRequests; ++requests) {
+      std::string why;
+      const bool load = std::string_view(event) == "load";
+      if (!instance_ && (!StartAndRegister(why) || (!load && !Send("load", why))))
+        return {Status::Fail, "before \"" + std::string(event) + "\": " + why};
+      const std::int32_t number = instance_->number;
+      host_.WithTestHooks(
+          [number, requests](TestHooks& hooks) {
+            hooks.shutdownInside = number;
+            hooks.shutdownSkip = requests;
+            hooks.shutdownSentDuring.clear();
+          },
+          limitMs_);
+      const std::size_t since = requests_.Size();
+      const bool sent = Send(event, why);
+      const std::string during = ReadHooks().shutdownSentDuring;
+      host_.WithTestHooks([](TestHooks& hooks) { hooks.shutdownInside.reset(); }, limitMs_);
+      if (timedOut_) return {Status::Fail, why};
+      if (during.empty()) {
+        if (!sent) return {Status::Fail, why};
+        break;
+      }
+      const std::string what = "an NTF_SHUTDOWN inside its " + during + ", request " + std::to_string(requests + 1) +
+                               " of its \"" + event + "\"";
+      Result result = EndsWithDisconnect(number, since, what);
+      if (result.status != Status::Pass) return result;
     }
-    const std::string what = "an NTF_SHUTDOWN inside its " + during + " (sent while it handled \"" + event + "\")";
-    Result result = EndsWithDisconnect(number, since, what);
-    if (result.status != Status::Pass) return result;
-    ended.push_back(std::string(event) + ": " + during);
+    if (requests > 0) ended.push_back(std::string(event) + ": " + std::to_string(requests));
   }
   if (ended.empty()) return {Status::Skip, "the plugin made no request of its own while it handled any notification"};
   std::string list;
   for (const auto& item : ended) list += (list.empty() ? "" : ", ") + item;
   return {Status::Pass, std::to_string(ended.size()) +
-                            " notification(s) answered with requests, each ended by an NTF_SHUTDOWN inside its first "
-                            "request, with MSG_DISCONNECT and the process's end (" +
+                            " notification(s) answered with requests, and an NTF_SHUTDOWN inside each of their "
+                            "requests in turn ended it, with MSG_DISCONNECT and the process's end (requests: " +
                             list + ")"};
 }
 
