@@ -540,11 +540,13 @@ Checker::Result Checker::HostDies() {
   } else if (!loaded) {
     TerminateProcess(plugin.Get(), 1);
     result = {Status::Fail, "the second host could not load the plugin within " + std::to_string(limitMs_) + " ms"};
-  } else if (WaitForSingleObject(plugin.Get(), limitMs_) == WAIT_OBJECT_0) {
+  } else if (WaitForSingleObject(plugin.Get(), 2 * limitMs_) == WAIT_OBJECT_0) {
+    // Twice the limit: the question is whether it ends at all, and on a busy
+    // machine Wine can take seconds to end a process and wake its watchers.
     result = {Status::Pass, "it ended when its host's process died"};
   } else {
     TerminateProcess(plugin.Get(), 1);
-    result = {Status::Warn, "still running " + std::to_string(limitMs_) +
+    result = {Status::Warn, "still running " + std::to_string(2 * limitMs_) +
                                 " ms after its host's process died (the host does not require a plugin to end then, "
                                 "but nobody is left to send it Shutdown)"};
   }
