@@ -144,6 +144,9 @@ int main() {
   if (!plugin.Start()) return 3;
   DWORD hostId = 0;
   GetWindowThreadProcessId(plugin.Host(), &hostId);
+  // The host may have ended while the plugin started (its window went with
+  // it): then there is nothing left to watch or wait for.
+  if (hostId == 0 && kFault != Fault::Orphan) return 4;
   zelmik::UniqueHandle host(kFault == Fault::Orphan ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, hostId));
   HANDLE watched = host.Get();
   for (;;) {
