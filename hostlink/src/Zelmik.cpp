@@ -149,6 +149,7 @@ bool Zelmik::Connect(std::wstring_view Name) {
   if (!OnOwnThread("Connect")) return false;
   OperationScope scope(*this);
   ++joinsAndLeaves_;
+  registrationError_ = ERROR_SUCCESS;
   // The host would register a plugin that it can never reach.
   if (!hWnd()) return false;
   if (pluginId_ > 0) Disconnect(0);
@@ -170,7 +171,12 @@ bool Zelmik::Connect(std::wstring_view Name) {
   // Give the number back.
   const HWND host = hostWnd_;
   const std::uint32_t before = joinsAndLeaves_;
-  const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, wire::NameRecord(ansiName)));
+  const auto registration = wire::NameRecord(ansiName);
+  // SendMessageA leaves the last error alone when it succeeds: clear it, so
+  // that an error read after a 0 answer is this request's.
+  SetLastError(ERROR_SUCCESS);
+  const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, registration));
+  if (answer == 0) registrationError_ = GetLastError();
   if (joinsAndLeaves_ != before) {
     if (answer > 0) SendMessageA(host, MSG_DISCONNECT, static_cast<WPARAM>(answer), 0);
     return false;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "WindowSpy.h"
+#include "resources/ResourceIds.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {
@@ -520,7 +521,7 @@ TEST_F(DialogTest, TheControlsAreThemedWhereTheExecutableAsksForIt) {
   ASSERT_TRUE(GetCurrentActCtx(&active));
   EXPECT_EQ(active, nullptr) << "the activation context is left active after building the controls";
   if (active) ReleaseActCtx(active);
-  const bool themed = HasResource(MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24));
+  const bool themed = HasResource(MAKEINTRESOURCEA(RESUMORA_THEMED_CONTROLS_MANIFEST_ID), MAKEINTRESOURCEA(24));
   const HMODULE user32 = GetModuleHandleA("user32.dll");
   for (HWND control : {form_->lblUnlock().Handle(), List(), OK()}) {
     const HMODULE module = ModuleServing(control);

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "ExitCodes.h"
 #include "FakeHost.h"
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
 namespace {
 
+using resumora::ExitCode;
 using testing_support::Request;
 using zelmik::UniqueHandle;
+
+long Code(ExitCode code) { return static_cast<long>(resumora::ToUint(code)); }
 
 std::string BinaryDir() {
   char path[MAX_PATH]{};
@@ -110,6 +114,19 @@ class PluginProcess : public ::testing::Test {
     LRESULT result = 0;
     hostThread_.Run([&] { result = SendMessageA(target, message, wParam, lParam); });
     return result;
+  }
+  // The connector window of each registration, in order.
+  std::vector<HWND> Connectors() const {
+    std::vector<HWND> connectors;
+    for (const Request& r : host().Requests()) {
+      if (r.IsRecord() && r.code == zelmik::CD_CONNECT) connectors.push_back(reinterpret_cast<HWND>(r.wParam));
+    }
+    return connectors;
+  }
+  std::size_t Count(UINT codeOrMessage) const {
+    std::size_t count = 0;
+    for (const Request& r : host().Requests()) count += (r.IsRecord() ? r.code : r.message) == codeOrMessage;
+    return count;
   }
   HWND AppWindow() const { return FindWindowOf(plugin_, "ResumoraApplication", "Resumora"); }
   HWND FormWindow() const { return FindWindowOf(plugin_, "ResumoraForm", "Resumora - Zelmik"); }
@@ -278,6 +295,41 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   ASSERT_TRUE(plugin);
   EXPECT_EQ(WaitForExit(host), 0);
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
+}
+
+// ---- One Resumora per session ---------------------------------------------------
+
+// A second copy while the first runs: tests/faults (HostFaults.ASecondCopy...).
+TEST_F(PluginProcess, AFirstCopyThatEndsWithinTheWaitLetsTheSecondRegister) {
+  StartPlugin();
+  Child second = LaunchPlugin();
+  ASSERT_TRUE(second);
+  // Not a measure of time: a copy that gave up at once would have ended by
+  // now (unless Wine was slower to start it, when this proves less).
+  EXPECT_TRUE(WaitForSingleObject(second.Get(), 1000) == WAIT_TIMEOUT) << "the second copy did not wait";
+  Send(connector_, zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended));
+  ASSERT_TRUE(WaitFor([&] { return Count(zelmik::CD_SHAREDMEMORY) == 2; })) << "the second copy did not register";
+  const std::vector<HWND> connectors = Connectors();
+  ASSERT_EQ(connectors.size(), 2u);
+  Send(connectors[1], zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(second), Code(ExitCode::Ended));
+}
+
+// ---- How it ends, by its exit code --------------------------------------------------
+
+TEST_F(PluginProcess, ARefusedRegistrationIsAnOrdinaryEnd) {
+  host().SetPluginNumber(0);
+  plugin_ = LaunchPlugin();
+  ASSERT_TRUE(plugin_);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "not taken for a host out of reach";
+  EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
+}
+
+TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
+  Child probe = Launch(ProgramHere("resumora_terminate_probe.exe"));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(WaitForExit(probe), Code(ExitCode::FatalError)) << "42: the handler fell back to abort";
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ class Zelmik {
   // a connector that was connected has already left its old host.
   // False when the host refused: then HostWnd() is the host, PluginID() its
   // answer (0 or negative), and the connector's window stays subclassed until
-  // Disconnect or destruction.
+  // Disconnect or destruction; for an answer of 0, RegistrationError() says
+  // whether Windows dropped the request on its way (see there).
   //
   // The name is checked only once the host has been found and the window
   // subclassed: an empty Name throws std::out_of_range with HostWnd() set,
@@ -289,6 +290,16 @@ class Zelmik {
   bool IsConnected() const { return pluginId_ > 0 && !leaving_; }
   // Whether the reply block is mapped, so that text requests can be answered.
   bool HasReplyBlock() const;
+  // Why the last Connect's registration came back 0: the Win32 error that
+  // SendMessageA left for it (GetLastError), or 0 when the host answered
+  // something else, when no registration was sent, and when Windows gave no
+  // error. ERROR_ACCESS_DENIED means that Windows dropped the request before
+  // the host saw it: the host runs at a higher integrity level than this
+  // process (typically "Run as administrator"), and User Interface Privilege
+  // Isolation keeps WM_COPYDATA and messages from WM_USER up from reaching it.
+  // Do not open your windows' message filter to get round that: any program
+  // could then drive the elevated side. Tell the user to run both alike.
+  DWORD RegistrationError() const { return registrationError_; }
 
  private:
   class OperationScope;
@@ -343,6 +354,7 @@ class Zelmik {
   void* diagnosticsContext_ = nullptr;
   HWND hostWnd_ = nullptr;
   std::int32_t pluginId_ = 0;
+  DWORD registrationError_ = ERROR_SUCCESS;  // see RegistrationError
   std::unique_ptr<ReplyBlock> replyBlock_;
   std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
   std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect, Disconnect and Leave
