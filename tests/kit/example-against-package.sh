@@ -30,7 +30,7 @@ prefix=$work/unpacked/ZelmikHostLink-$version
 docs=$prefix/share/doc/ZelmikHostLink
 for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/AnsiText.h \
             lib/libzelmik_hostlink.a lib/libzelmik_wire.a lib/libzelmik_util.a \
-            bin/zelmik-hostsim.exe bin/zelmik-check.sh \
+            bin/zelmik-hostsim.exe bin/zelmik-check.sh bin/zelmik-wine.sh \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake \
             lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake \
