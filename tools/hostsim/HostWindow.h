@@ -53,6 +53,8 @@ class HostWindow {
   bool HasPlugin(std::optional<std::int32_t> number) {
     return WaitForPlugin(number, 0, [] { return false; });
   }
+  // From any thread: every request that has reached the host, typed.
+  RequestLog& Requests() { return state_.requests; }
   // From any thread: destroys the window, which ends the message loop.
   void Close();
 
@@ -70,6 +72,10 @@ class HostWindow {
   void DestroyOwnWindow();
   // Every message of the window, from the shared procedure (zelmik/internal/WindowTable.h).
   LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Serves one request with `serve` and keeps its typed record in the host's
+  // request log (message, record code, the plugin, whether it was accepted).
+  template <typename Serve>
+  LRESULT Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   Transcript& transcript_;
