@@ -36,7 +36,9 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
   wc.lpszClassName = className_.c_str();
   if (!RegisterClassA(&wc)) return;
   // Top-level and hidden: plugins find it with FindWindowA by class and title.
-  hostWindows.Create(this, [this] {
+  // Its WM_NCCREATE sets hWnd_ for the messages of the creation; a window
+  // that Windows made and then destroyed (no display, say) is no window.
+  hWnd_ = hostWindows.Create(this, [this] {
     return CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   });
