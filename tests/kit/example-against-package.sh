@@ -33,7 +33,7 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
             bin/zelmik-hostsim.exe bin/zelmik-check.sh bin/zelmik-wine.sh \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake \
-            lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake \
+            lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake lib/cmake/ZelmikHostLink/toolchain-mingw-w64.cmake \
             share/doc/ZelmikHostLink/README.md share/doc/ZelmikHostLink/REFERENCE.md \
             share/doc/ZelmikHostLink/hostsim/README.md \
             share/doc/ZelmikHostLink/examples/switch-log/CMakeLists.txt \

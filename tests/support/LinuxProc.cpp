@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "zelmik/Handles.h"
+#include "zelmik/internal/WholeFile.h"
 
 namespace linuxproc {
 namespace {
@@ -43,15 +44,7 @@ void ForEachNumberedEntry(const std::string& pattern, Visit visit) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        0, nullptr));
-  if (!file) return false;
-  content.clear();
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-  return true;
+  return zelmik::internal::ReadWholeFile(path, content);
 }
 
 bool Readable() { return OwnPid() > 0; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Format.h"
+
 namespace hostsim {
 namespace {
 
@@ -117,11 +119,7 @@ std::string CommandUsage() {
     out.append(heading.text).append(":\n");
     for (const auto& command : kCommands) {
       if (command.plays != heading.plays) continue;
-      std::string line = "  ";
-      line.append(command.name);
-      if (!command.synopsis.empty()) line.append(" ").append(command.synopsis);
-      line.resize(width + 4, ' ');
-      out.append(line).append(command.help).append("\n");
+      out.append(UsageRow(command.name, command.synopsis, command.help, width));
     }
   }
   return out;

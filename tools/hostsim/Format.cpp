@@ -42,4 +42,12 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string UsageRow(std::string_view name, std::string_view argument, std::string_view help, std::size_t width) {
+  std::string line = "  ";
+  line.append(name);
+  if (!argument.empty()) line.append(" ").append(argument);
+  line.resize(width + 4, ' ');
+  return line.append(help).append("\n");
+}
+
 }  // namespace hostsim

@@ -18,5 +18,8 @@ std::string HexHandle(const void* handle);
 std::string Quote(std::string_view bytes);
 // "01 02 FF"
 std::string HexBytes(std::span<const std::uint8_t> bytes);
+// One row of a usage list: "  name argument", padded to `width` + 4 columns,
+// then the help text and a newline. `width` is the longest "name argument".
+std::string UsageRow(std::string_view name, std::string_view argument, std::string_view help, std::size_t width);
 
 }  // namespace hostsim

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Format.h"
 #include "Script.h"
 
 namespace hostsim {
@@ -196,11 +197,7 @@ std::string OptionUsage() {
   for (const auto& option : kOptions) width = std::max(width, option.name.size() + 1 + option.value.size());
   std::string out = "options (in any order):\n";
   for (const auto& option : kOptions) {
-    std::string line = "  ";
-    line.append(option.name);
-    if (!option.value.empty()) line.append(" ").append(option.value);
-    line.resize(width + 4, ' ');
-    out.append(line).append(option.help).append("\n");
+    out.append(UsageRow(option.name, option.value, option.help, width));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include "zelmik/AnsiText.h"
 #include "zelmik/Handles.h"
+#include "zelmik/internal/WholeFile.h"
 
 namespace hostsim {
 
@@ -21,14 +22,7 @@ std::string DosPath(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  zelmik::UniqueHandle file(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return false;
-  content.clear();
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-  return true;
+  return zelmik::internal::ReadWholeFile(path, content);
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
