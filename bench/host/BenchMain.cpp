@@ -6,15 +6,17 @@
 //
 //   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
 //                [--baseline EXE] [--task EXE] [--self]
-//                [--iterations N] [--block N] [--starts N] [--tasks N] [--idle-seconds N]
-//                [--dump-startups]
+//                [--iterations N] [--block N] [--starts N] [--cold-starts N] [--cold-messages N]
+//                [--tasks N] [--idle-seconds N] [--dump-startups]
 //
 // Each --plugin adds a program under test; --name is the plugin name it
 // registers (default "Resumora"), --plugin-args what its command line
 // carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE. Without
 // --plugin the one program under test is Resumora.exe; --self leaves only the
-// twin. --dump-startups prints every start-up time, in order. Every program
-// defaults to the bench's own folder.
+// twin. --dump-startups prints every start-up time, in order. The messages
+// are timed twice: warm, --iterations of each kind to programs that stay,
+// and cold, --cold-messages of each kind after each of --cold-starts starts.
+// Every program defaults to the bench's own folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -52,6 +54,11 @@ struct Options {
   // identical programs were up to 11 % apart at 100 starts each and up to
   // 3.3 % at 200; 300 is meant to keep them within 3.
   int starts = 300;
+  // A plugin is woken a few times an hour: what the first messages after a
+  // start cost is what it pays. 100 starts of 10 messages give 1000 timings
+  // of each kind, and 100 of the first message after a start.
+  int coldStarts = 100;
+  int coldMessages = 10;
   int tasks = 20;
   int idleSeconds = 5;
 };
@@ -102,6 +109,7 @@ int Run(const Options& o) {
   std::printf("\n");
   std::fflush(stdout);
   MeasureStartups(host, all, o.starts);
+  MeasureColdMessages(host, all, o.coldStarts, o.coldMessages, o.block);
   if (o.dumpStartups)
     for (const Side* side : all) {
       std::printf("start-ups of %s, ms, in order:", side->label.c_str());
@@ -129,7 +137,17 @@ int Run(const Options& o) {
     results.back().linuxReadable = linux;
   }
   if (up) {
+    // The programs' own CPU time across the warm messages: what each spends
+    // per message in its own process, Wine's code in it included, as a time
+    // that waiting for the others does not lengthen.
+    std::vector<LinuxSample> busyBefore = SampleAll(all);
+    for (Side* side : all) side->warmMessages = -side->messagesAnswered;
     MeasureMessages(host, all, o.iterations, o.block);
+    std::vector<LinuxSample> busyAfter = SampleAll(all);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      all[i]->warmMessages += all[i]->messagesAnswered;
+      if (busyBefore[i].ok && busyAfter[i].ok) all[i]->warmCpuNs = busyAfter[i].cpuNs - busyBefore[i].cpuNs;
+    }
     if (!tested.empty()) results[0].taskMs = MeasureTask(host, o.task, o.tasks, results[0].taskFault);
     PumpFor(1000);  // let all settle after the traffic
     host.TakeRequestCount();
@@ -189,6 +207,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
     else if (arg == "--starts") o.starts = std::atoi(value());
+    else if (arg == "--cold-starts") o.coldStarts = std::atoi(value());
+    else if (arg == "--cold-messages") o.coldMessages = std::atoi(value());
     else if (arg == "--tasks") o.tasks = std::atoi(value());
     else if (arg == "--idle-seconds") o.idleSeconds = std::atoi(value());
     else {

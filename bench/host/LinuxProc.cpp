@@ -89,6 +89,11 @@ LinuxSample SampleLinuxProcess(int pid) {
     std::string lines = "\n" + taskStatus;
     sample.contextSwitches +=
         StatusField(lines, "voluntary_ctxt_switches") + StatusField(lines, "nonvoluntary_ctxt_switches");
+    // The first of schedstat's three numbers: nanoseconds run, exact where
+    // utime and stime count whole clock ticks.
+    std::string schedstat;
+    if (ReadWhole(ProcPath(pid, "task\\" + std::to_string(tid) + "\\schedstat"), schedstat))
+      sample.cpuNs += std::strtoull(schedstat.c_str(), nullptr, 10);
     ++sample.threads;
   } while (FindNextFileA(find.Get(), &entry));
   sample.ok = sample.threads > 0;

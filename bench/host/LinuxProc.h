@@ -14,6 +14,7 @@ struct LinuxSample {
   bool ok = false;
   std::uint64_t cpuTicks = 0;         // utime + stime of the whole process, in clock ticks
   std::uint64_t contextSwitches = 0;  // voluntary + involuntary, summed over all its threads
+  std::uint64_t cpuNs = 0;            // time on a CPU, summed over all its threads (schedstat), in ns
   std::uint64_t rssAnonKiB = 0;       // private resident memory
   int threads = 0;
 };
