@@ -7,7 +7,7 @@
 //   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
 //                [--baseline EXE] [--task EXE] [--self]
 //                [--iterations N] [--block N] [--starts N] [--cold-starts N] [--cold-messages N]
-//                [--tasks N] [--idle-seconds N] [--dump-startups]
+//                [--tasks N] [--idle-seconds N] [--dump-startups] [--show-threads]
 //
 // Each --plugin adds a program under test; --name is the plugin name it
 // registers (default "Resumora"), --plugin-args what its command line
@@ -16,7 +16,9 @@
 // twin. --dump-startups prints every start-up time, in order. The messages
 // are timed twice: warm, --iterations of each kind to programs that stay,
 // and cold, --cold-messages of each kind after each of --cold-starts starts.
-// Every program defaults to the bench's own folder.
+// --show-threads prints the thread id of each resident program, as a
+// wineserver trace (wineserver -d1) names it. Every program defaults to the
+// bench's own folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ struct Options {
   std::string baseline, task;
   bool self = false;
   bool dumpStartups = false;
+  bool showThreads = false;
   int iterations = 5000;
   int block = 2;
   // Under Wine on a shared machine start-ups fall into modes some tens of
@@ -126,6 +129,9 @@ int Run(const Options& o) {
     markers.push_back(NextMarker());
     up = Launch(host, *side, markers.back()) >= 0 && Load(host, *side) && up;
   }
+  if (o.showThreads)
+    for (const Side* side : all) std::printf("thread %04lx %s\n", side->process.ThreadId(), side->label.c_str());
+  std::fflush(stdout);
   bool linux = LinuxProcReadable();
   if (linux)
     for (std::size_t i = 0; i < all.size(); ++i) FindLinuxPid(*all[i], markers[i]);
@@ -204,6 +210,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--task") o.task = value();
     else if (arg == "--self") o.self = true;
     else if (arg == "--dump-startups") o.dumpStartups = true;
+    else if (arg == "--show-threads") o.showThreads = true;
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
     else if (arg == "--starts") o.starts = std::atoi(value());
