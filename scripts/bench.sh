@@ -11,19 +11,24 @@
 # round under a wineserver that logs every request (wineserver -d1) and
 # prints, for each program, the requests it made for one warm notification,
 # one warm unlock and its shutdown: counts that the machine's load cannot
-# move.
-# Usage: scripts/bench.sh [--rounds N] [--decompose] [--trace] [zelmik_bench options...]
+# move. --cpus LIST runs the Wine session (its server, the bench host and
+# every program) on those CPUs only, as taskset -c LIST would: on one CPU
+# every instruction of a program's path lies inside its round trip, and
+# where the scheduler puts each program no longer moves its figures.
+# Usage: scripts/bench.sh [--rounds N] [--decompose] [--trace] [--cpus LIST] [zelmik_bench options...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 rounds=2
 decompose=
 trace=
+cpus=
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --decompose) decompose=1; shift ;;
     --trace) trace=1; shift ;;
+    --cpus) cpus=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -32,6 +37,9 @@ done
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
+# Built on every CPU; from here on this shell and all it starts run on the
+# chosen ones.
+[ -z "$cpus" ] || taskset -pc "$cpus" $$ >/dev/null
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
 "$root/scripts/wine-prefix.sh" "$build/wineprefix"
@@ -58,7 +66,7 @@ fi
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 bin=$build/bin
 plugin=$bin/Resumora.exe
-echo "machine: $(nproc) CPUs, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc --all) CPUs${cpus:+ (the bench on CPUs $cpus)}, $(uname -r), $(wine --version), load $(cut -d' ' -f1-3 /proc/loadavg)"
 # Everything that a round measures beside the plugin, with its own name:
 # the host link alone, and the baseline that also waits on the host's
 # process beside its queue, as the plugin must to see the host die (what
