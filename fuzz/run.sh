@@ -23,7 +23,8 @@ short_runs=${SHORT_RUNS:-400000}
 long_seconds=${LONG_SECONDS:-300}
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+. "$root/scripts/lib/parallel.sh"
+cmake --build "$build" -j"$(cpu_count)" >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

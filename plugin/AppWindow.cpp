@@ -10,10 +10,8 @@ AppWindow::AppWindow() {
 
 LRESULT AppWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case WM_CLOSE:
-      return OnClose();
-    default:
-      return Window::HandleMessage(uMsg, wParam, lParam);
+    case WM_CLOSE: return OnClose();
+    default: return Window::HandleMessage(uMsg, wParam, lParam);
   }
 }
 

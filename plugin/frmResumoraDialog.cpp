@@ -80,8 +80,7 @@ void frmResumora::QueryUnload(std::int16_t UnloadMode, bool& Cancel) {
   switch (UnloadMode) {
     case forms::CloseReason::Program:
     case forms::CloseReason::WindowsSession:
-    case forms::CloseReason::TaskManager:
-      return;  // the form unloads and the process ends
+    case forms::CloseReason::TaskManager: return;  // the form unloads and the process ends
     default:
       // Closing the dialog only hides it; what was chosen and not confirmed
       // is dropped, and the next Configure rebuilds the list.

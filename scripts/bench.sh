@@ -25,7 +25,9 @@ trace=
 cpus=
 while [ $# -gt 0 ]; do
   case $1 in
-    --rounds) rounds=$2; shift 2 ;;
+    --rounds)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [--rounds N] [--decompose] [zelmik_bench options...]" >&2; exit 2; }
+      rounds=$2; shift 2 ;;
     --decompose) decompose=1; shift ;;
     --trace) trace=1; shift ;;
     --cpus) cpus=$2; shift 2 ;;
@@ -34,8 +36,8 @@ while [ $# -gt 0 ]; do
 done
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+. "$root/scripts/lib/build.sh"
+resumora_build "$root" "$build" >/dev/null
 
 # Built on every CPU; from here on this shell and all it starts run on the
 # chosen ones.

@@ -6,6 +6,10 @@
 # Wine has all of them, so no test run would ever show such an import.
 # Code that uses a newer function reaches it through GetProcAddress instead.
 # usage: check-imports.sh EXE...
+#        check-imports.sh --check-table
+# --check-table: checks the table below instead, against MinGW-w64's import
+# libraries: every DLL it names has one, and every function it names is in
+# it. A misspelt row would never match an import, and so never fail one.
 set -uo pipefail
 
 allowed='^(kernel32|user32|gdi32|msvcrt|advapi32|wtsapi32|shell32|comctl32|ole32|oleaut32|ntdll|psapi|ws2_32|imm32|uxtheme|version|winmm|comdlg32)\.dll$'
@@ -133,9 +137,42 @@ gdi32.dll      D3DKMTEnumAdapters2               10
 gdi32.dll      D3DKMTQueryVideoMemoryInfo        10
 '
 
-[ $# -gt 0 ] || { echo "usage: $0 EXE..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 EXE... | --check-table" >&2; exit 2; }
 objdump=i686-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "check-imports: $objdump is missing (scripts/install-deps.sh)" >&2; exit 2; }
+
+check_table() {
+  local compiler=i686-w64-mingw32-gcc-posix nm=i686-w64-mingw32-nm dll library exports rows=0 bad=0
+  command -v "$compiler" >/dev/null && command -v "$nm" >/dev/null ||
+    { echo "check-imports: $compiler or $nm is missing (scripts/install-deps.sh)" >&2; return 2; }
+  for dll in $(echo "$newer_than_windows7" | awk 'NF == 3 { print $1 }' | sort -u); do
+    # The compiler answers the bare name when it has no such library.
+    library=$(readlink -m "$("$compiler" -print-file-name="lib${dll%.dll}.a")")
+    if [ ! -f "$library" ]; then
+      echo "check-imports: the table names $dll, for which MinGW-w64 has no import library" >&2
+      bad=$((bad + 1))
+      continue
+    fi
+    # The library's functions, undecorated: __imp__Name@8 (stdcall) or __imp__Name.
+    exports=$("$nm" -g "$library" 2>/dev/null | awk 'NF >= 2 && $(NF-1) == "I" && $NF ~ /^__imp__/ {
+      name = substr($NF, 8); sub(/@[0-9]+$/, "", name); print name }' | sort -u)
+    [ -n "$exports" ] || { echo "check-imports: $nm finds no functions in $library" >&2; bad=$((bad + 1)); continue; }
+    while read -r function; do
+      rows=$((rows + 1))
+      [ "$function" = "*" ] || grep -qxF -- "$function" <<< "$exports" || {
+        echo "check-imports: the table names $function of $dll, which $library does not have" >&2
+        bad=$((bad + 1))
+      }
+    done < <(echo "$newer_than_windows7" | awk -v dll="$dll" 'NF == 3 && $1 == dll { print $2 }')
+  done
+  [ $bad -eq 0 ] || return 1
+  echo "table ok: $rows rows, each in MinGW-w64's import libraries"
+}
+if [ "$1" = --check-table ]; then
+  [ $# -eq 1 ] || { echo "usage: $0 --check-table" >&2; exit 2; }
+  check_table
+  exit
+fi
 
 status=0
 fail() { echo "$1" >&2; status=1; }

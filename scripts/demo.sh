@@ -12,8 +12,8 @@ build=${BUILD_DIR:-$root/build}
 log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$log" "$work"' EXIT
-if ! { cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" &&
-       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
+. "$root/scripts/lib/build.sh"
+if ! resumora_build "$root" "$build" >"$log" 2>&1; then
   cat "$log" >&2
   echo "demo: the build failed" >&2
   exit 1

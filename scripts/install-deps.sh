@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make googletest
-          xvfb xauth x11-utils fonts-wine imagemagick clang libclang-rt-14-dev)
+          xvfb xauth x11-utils fonts-wine imagemagick clang libclang-rt-14-dev clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -15,12 +15,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 out=$root/dist
 build_first=1
+usage() { echo "usage: $0 [--build-dir DIR] [--out DIR] [--no-build]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
-    --build-dir) build=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
+    --build-dir) [ $# -ge 2 ] && [ -n "$2" ] || usage; build=$2; shift 2 ;;
+    --out) [ $# -ge 2 ] && [ -n "$2" ] || usage; out=$2; shift 2 ;;
     --no-build) build_first=0; shift ;;
-    *) echo "usage: $0 [--build-dir DIR] [--out DIR] [--no-build]" >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
 
@@ -31,9 +32,8 @@ name=Resumora-$version
 # A release is an optimized build (the project's default).
 if [ $build_first -eq 1 ]; then
   "$root/scripts/install-deps.sh"
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target Resumora -j"$(nproc)"
+  . "$root/scripts/lib/build.sh"
+  resumora_build "$root" "$build" -DCMAKE_BUILD_TYPE=Release -- --target Resumora
 fi
 exe=$build/bin/Resumora.exe
 [ -f "$exe" ] || { echo "package: $exe is missing: build first, or leave out --no-build" >&2; exit 1; }

@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 . "$root/scripts/lib/wine-session.sh"
-. "$root/scripts/lib/parallel.sh"
+. "$root/scripts/lib/build.sh"
 
 # Only -j leaves the choice of tests whole; anything else is a subset.
 subset=
@@ -27,8 +27,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+resumora_build "$root" "$build"
 
 # The template of every test's Wine session, made once; sessions that a
 # killed run left behind go.

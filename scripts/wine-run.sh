@@ -10,8 +10,11 @@
 # turn). For a test that is a ping-pong of messages between processes (the
 # test, the wineserver, the plugin): on one CPU a hop costs no wake-up of
 # another, and such a test runs several times faster.
-# Fails when Wine reports an exception that it swallowed inside a window
-# procedure: such a fault would otherwise pass unseen as a message answered 0.
+# Fails when Wine reports a fault that the exit code would not show: an
+# exception swallowed inside a window procedure (the message is answered 0
+# and the program goes on), an unhandled exception, or a stack overflow
+# (Wine then ends only the faulting thread, and the process may still exit 0).
+# Wine's channels for these reports (err+seh, err+virtual) are always on.
 set -uo pipefail
 usage() { echo "usage: $0 --prefix DIR [--dpi N] [--one-cpu] PROGRAM [ARGS...]" >&2; exit 2; }
 [ "${1:-}" = --prefix ] && [ $# -ge 2 ] || usage
@@ -44,7 +47,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 export WINEPREFIX=$session
-export WINEDEBUG=${WINEDEBUG:--all,err+seh}
+export WINEDEBUG=${WINEDEBUG:--all},err+seh,err+virtual
 export WINEDLLOVERRIDES='mscoree,mshtml='
 [ -n "${RESUMORA_KEEP_DISPLAY:-}" ] || unset DISPLAY
 wine_session_start "$session" || { echo "wine-run: no wineserver for $session" >&2; exit 1; }
@@ -54,8 +57,16 @@ rc=$?
 # running in it would hold tee's input open.
 wine_session_end "$session"
 wait
-if grep -q 'ignoring exception' "$log"; then
-  echo "wine-run: an exception was swallowed inside a window procedure" >&2
-  [ $rc -eq 0 ] && rc=1
-fi
+# What Wine writes when a fault passes the exit code by | what it means.
+faults=(
+  'ignoring exception|an exception was swallowed inside a window procedure'
+  'wine: Unhandled |an exception was not handled'
+  ':virtual:.*stack overflow|a thread overflowed its stack'
+)
+for fault in "${faults[@]}"; do
+  if grep -qE -- "${fault%%|*}" "$log"; then
+    echo "wine-run: ${fault#*|}" >&2
+    [ $rc -eq 0 ] && rc=1
+  fi
+done
 exit $rc

@@ -92,16 +92,12 @@ static void OnOptionValue(WPARAM sender, const COPYDATASTRUCT* record) {
 
 static LRESULT CALLBACK ConnectorProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case kLoad:
-      OnLoad();
-      return 0;
+    case kLoad: OnLoad(); return 0;
     case kShutdown:
       WTSUnRegisterSessionNotification(g.form);
       PostQuitMessage(0); /* disconnect once the host has its answer */
       return 0;
-    case WM_COPYDATA:
-      OnOptionValue(wParam, (const COPYDATASTRUCT*)lParam);
-      return 0;
+    case WM_COPYDATA: OnOptionValue(wParam, (const COPYDATASTRUCT*)lParam); return 0;
   }
   if (uMsg >= WM_USER) return 0;
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
@@ -125,7 +121,8 @@ static int HasWord(const char* line, const char* word) {
   if (!*line) return 0;
   for (++line; *line; ++line) {
     if (line[-1] != ' ') continue;
-    for (t = line, w = word; *w && *t == *w; ++t, ++w) {}
+    for (t = line, w = word; *w && *t == *w; ++t, ++w) {
+    }
     if (!*w && (*t == ' ' || !*t)) return 1;
   }
   return 0;
@@ -133,10 +130,11 @@ static int HasWord(const char* line, const char* word) {
 
 static void BuildDialog(HINSTANCE instance) {
   HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Tahoma");
-  HWND label = CreateWindowExA(0, "STATIC", "Switch to this desktop when the computer is unlocked:", WS_CHILD | WS_VISIBLE,
-                               6, 8, 282, 21, g.form, 0, instance, 0);
-  HWND list = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL,
-                              5, 25, 276, 200, g.form, 0, instance, 0);
+  HWND label = CreateWindowExA(0, "STATIC",
+                               "Switch to this desktop when the computer is unlocked:", WS_CHILD | WS_VISIBLE, 6, 8,
+                               282, 21, g.form, 0, instance, 0);
+  HWND list = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 5,
+                              25, 276, 200, g.form, 0, instance, 0);
   HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 184, 55, 97, 24,
                             g.form, 0, instance, 0);
   SendMessageA(label, WM_SETFONT, (WPARAM)font, 0);
@@ -203,8 +201,8 @@ static void RunWaitLoop(void) {
       if (msg.message == WM_QUIT) running = 0;
       else DispatchMessageA(&msg);
     }
-    if (running && MsgWaitForMultipleObjectsEx(host ? 1 : 0, &host, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) ==
-                       WAIT_OBJECT_0 &&
+    if (running &&
+        MsgWaitForMultipleObjectsEx(host ? 1 : 0, &host, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0 &&
         host)
       running = 0;
   }
@@ -219,8 +217,8 @@ void BaselineMain(void) {
   Register(kFormClass, FormProc);
   Register(kConnectorClass, ConnectorProc);
   g.app = CreateWindowExA(0, kAppClass, g.name, WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, instance, 0);
-  g.form = CreateWindowExA(0, kFormClass, g.formTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
-                           295, 116, 0, 0, instance, 0);
+  g.form = CreateWindowExA(0, kFormClass, g.formTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 295, 116, 0, 0,
+                           instance, 0);
   g.connector = CreateWindowExA(0, kConnectorClass, "", WS_CHILD, 0, 0, 0, 0, g.form, 0, instance, 0);
   if (HasWord(GetCommandLineA(), "dialog")) BuildDialog(instance);
   if (Connect()) {

@@ -25,8 +25,8 @@ BenchHost::BenchHost(std::int32_t unlockDesktop) : unlockDesktop_(unlockDesktop)
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = zelmik::HOST_WINDOW_CLASS;
   RegisterClassA(&wc);
-  hWnd_ = CreateWindowExA(0, zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED, 0, 0, 10, 10,
-                          nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  hWnd_ = CreateWindowExA(0, zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                          nullptr, GetModuleHandleA(nullptr), this);
 }
 
 BenchHost::~BenchHost() {
@@ -70,8 +70,7 @@ int BenchHost::TakeRequestCount() {
   return n;
 }
 
-bool BenchHost::Notify(const PluginRecord& plugin, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT* answer) const {
+bool BenchHost::Notify(const PluginRecord& plugin, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) const {
   DWORD_PTR result = 0;
   bool answered = SendMessageTimeoutA(plugin.connector, message, wParam, lParam, SMTO_NORMAL, kNotifyTimeoutMs,
                                       &result) != 0;
@@ -101,20 +100,11 @@ LRESULT BenchHost::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   ++requests_;
   switch (uMsg) {
     case WM_COPYDATA:
-      return lParam ? OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam))
-                    : 0;
-    case zelmik::MSG_SWITCHDESKTOP:
-      OnSwitchDesktop(arrivedAt, wParam, lParam);
-      return 0;
-    case zelmik::MSG_LOADSETTINGS:
-      OnLoadSettings(wParam);
-      return 0;
-    case zelmik::MSG_SETSWITCHINGEXCEPTION:
-      OnSetSwitchingException(reinterpret_cast<HWND>(wParam), lParam);
-      return 0;
-    case zelmik::MSG_DISCONNECT:
-      OnDisconnect(wParam);
-      return 0;
+      return lParam ? OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : 0;
+    case zelmik::MSG_SWITCHDESKTOP: OnSwitchDesktop(arrivedAt, wParam, lParam); return 0;
+    case zelmik::MSG_LOADSETTINGS: OnLoadSettings(wParam); return 0;
+    case zelmik::MSG_SETSWITCHINGEXCEPTION: OnSetSwitchingException(reinterpret_cast<HWND>(wParam), lParam); return 0;
+    case zelmik::MSG_DISCONNECT: OnDisconnect(wParam); return 0;
   }
   return 0;
 }
@@ -147,8 +137,7 @@ LRESULT BenchHost::OnCopyData(HWND sender, const COPYDATASTRUCT& record) {
                                      : std::string_view();
       if (option && option->type == zelmik::OPT_INTEGER && option->id == 1 && name == "Desktop")
         plugin->optionRegistered = true;
-      else
-        plugin->faults.push_back("CD_REGISTEROPTION is not integer option 1 \"Desktop\"");
+      else plugin->faults.push_back("CD_REGISTEROPTION is not integer option 1 \"Desktop\"");
       return 0;
     }
   }

@@ -77,9 +77,10 @@ std::string OwnFolder() {
   return Folder(path);
 }
 
-std::vector<LinuxSample> SampleAll(const std::vector<Side*>& sides) {
-  std::vector<LinuxSample> samples;
-  for (const Side* side : sides) samples.push_back(side->linuxPid ? SampleLinuxProcess(side->linuxPid) : LinuxSample{});
+std::vector<linuxproc::Sample> SampleAll(const std::vector<Side*>& sides) {
+  std::vector<linuxproc::Sample> samples;
+  for (const Side* side : sides)
+    samples.push_back(side->linuxPid ? linuxproc::SampleProcess(side->linuxPid) : linuxproc::Sample{});
   return samples;
 }
 
@@ -132,7 +133,7 @@ int Run(const Options& o) {
   if (o.showThreads)
     for (const Side* side : all) std::printf("thread %04lx %s\n", side->process.ThreadId(), side->label.c_str());
   std::fflush(stdout);
-  bool linux = LinuxProcReadable();
+  bool linux = linuxproc::Readable();
   if (linux)
     for (std::size_t i = 0; i < all.size(); ++i) FindLinuxPid(*all[i], markers[i]);
 
@@ -146,10 +147,10 @@ int Run(const Options& o) {
     // The programs' own CPU time across the warm messages: what each spends
     // per message in its own process, Wine's code in it included, as a time
     // that waiting for the others does not lengthen.
-    std::vector<LinuxSample> busyBefore = SampleAll(all);
+    std::vector<linuxproc::Sample> busyBefore = SampleAll(all);
     for (Side* side : all) side->warmMessages = -side->messagesAnswered;
     MeasureMessages(host, all, o.iterations, o.block);
-    std::vector<LinuxSample> busyAfter = SampleAll(all);
+    std::vector<linuxproc::Sample> busyAfter = SampleAll(all);
     for (std::size_t i = 0; i < all.size(); ++i) {
       all[i]->warmMessages += all[i]->messagesAnswered;
       if (busyBefore[i].ok && busyAfter[i].ok) all[i]->warmCpuNs = busyAfter[i].cpuNs - busyBefore[i].cpuNs;
@@ -157,9 +158,9 @@ int Run(const Options& o) {
     if (!tested.empty()) results[0].taskMs = MeasureTask(host, o.task, o.tasks, results[0].taskFault);
     PumpFor(1000);  // let all settle after the traffic
     host.TakeRequestCount();
-    std::vector<LinuxSample> before = SampleAll(all);
+    std::vector<linuxproc::Sample> before = SampleAll(all);
     PumpFor(static_cast<DWORD>(o.idleSeconds) * 1000);
-    std::vector<LinuxSample> after = SampleAll(all);
+    std::vector<linuxproc::Sample> after = SampleAll(all);
     int idleRequests = host.TakeRequestCount();
     for (std::size_t i = 0; i < tested.size(); ++i) {
       Results& r = results[i];
@@ -173,7 +174,7 @@ int Run(const Options& o) {
       if (!dialog[i] || !OpenAndCloseDialog(host, *tested[i])) continue;
       PumpFor(1000);
       results[i].dialogOpened = true;
-      if (tested[i]->linuxPid) results[i].afterDialog = SampleLinuxProcess(tested[i]->linuxPid);
+      if (tested[i]->linuxPid) results[i].afterDialog = linuxproc::SampleProcess(tested[i]->linuxPid);
     }
   }
   for (Side* side : all) Shutdown(host, *side);

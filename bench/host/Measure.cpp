@@ -25,7 +25,8 @@ void MeasureUnlock(Side& side, MessageTimes* keep) {
   int before = r.switches;
   std::int64_t sentAt = Now();
   DWORD_PTR answer = 0;
-  BOOL answered = SendMessageTimeoutA(side.form, kSessionChange, kSessionUnlock, 0, SMTO_NORMAL, kSendTimeoutMs, &answer);
+  BOOL answered = SendMessageTimeoutA(side.form, kSessionChange, kSessionUnlock, 0, SMTO_NORMAL, kSendTimeoutMs,
+                                      &answer);
   std::int64_t returnedAt = Now();
   if (!answered || r.switches != before + 1) {
     Fault(side, "an unlock did not bring exactly one MSG_SWITCHDESKTOP");
@@ -125,8 +126,7 @@ double Shutdown(BenchHost& host, Side& side) {
   }
   if (PumpUntil([process] { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, kExitTimeoutMs, process))
     ms = TicksToMicroseconds(Now() - sentAt) / 1000.0;
-  else
-    Fault(side, "did not exit after NTF_SHUTDOWN");
+  else Fault(side, "did not exit after NTF_SHUTDOWN");
   if (!side.record->disconnected) {
     Fault(side, "exited without MSG_DISCONNECT");
     ms = -1;
@@ -147,8 +147,7 @@ bool OpenAndCloseDialog(BenchHost& host, Side& side) {
   }
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(form, WM_CLOSE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
-  if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) ||
-      !IsWindow(form)) {
+  if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) || !IsWindow(form)) {
     Fault(side, "WM_CLOSE did not hide the form");
     return false;
   }
@@ -223,7 +222,8 @@ void MeasureColdMessages(BenchHost& host, const std::vector<Side*>& sides, int s
       begin.push_back({series[0]->size(), series[1]->size(), series[2]->size()});
     }
     // No warm-up: the first message after the start is the point.
-    for (int k = 0; k < blocks && up && AllValid(sides); ++k) MessageBlock(host, Turned(sides, s + k), block, &Side::cold);
+    for (int k = 0; k < blocks && up && AllValid(sides); ++k)
+      MessageBlock(host, Turned(sides, s + k), block, &Side::cold);
     for (std::size_t i = 0; i < sides.size(); ++i) {
       Side& side = *sides[i];
       auto cold = side.cold.Series(), first = side.first.Series();
@@ -257,7 +257,7 @@ std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int run
 }
 
 void FindLinuxPid(Side& side, const std::string& marker) {
-  auto pids = LinuxPidsWithMarker(marker);
+  auto pids = linuxproc::PidsWithMarker(marker);
   if (pids.size() == 1) side.linuxPid = pids[0];
   else Fault(side, "found " + std::to_string(pids.size()) + " Linux processes for it, not one");
 }

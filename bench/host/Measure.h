@@ -46,7 +46,7 @@ std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int run
 
 // What the Linux side saw of a program across the idle span.
 struct Idle {
-  LinuxSample before, after;
+  linuxproc::Sample before, after;
   bool Ok() const { return before.ok && after.ok; }
   long long Ticks() const { return static_cast<long long>(after.cpuTicks - before.cpuTicks); }
   long long Switches() const { return static_cast<long long>(after.contextSwitches - before.contextSwitches); }

@@ -20,8 +20,8 @@ bool PumpUntil(Done done, DWORD timeoutMs, HANDLE process) {
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= timeoutMs) return false;
     DWORD handles = process ? 1 : 0;
-    DWORD woke = MsgWaitForMultipleObjectsEx(handles, process ? &process : nullptr, timeoutMs - elapsed,
-                                             QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    DWORD woke = MsgWaitForMultipleObjectsEx(handles, process ? &process : nullptr, timeoutMs - elapsed, QS_ALLINPUT,
+                                             MWMO_INPUTAVAILABLE);
     if (process && woke == WAIT_OBJECT_0) {
       DispatchPending();
       return done();

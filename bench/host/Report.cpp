@@ -53,8 +53,8 @@ double CpuPerMessageUs(const Side& side) {
 // A row of two counts and their verdict; `noise` is what the twin shows.
 void CountRow(const char* what, const char* unit, long long a, long long b, const std::string& noise,
               const char* target, bool pass, bool valid, const std::string& note = "") {
-  std::printf("%-31s %3s %9lld %9lld %+8lld %8s %8s %8s  %-8s %-7s %s\n", what, unit, a, b, a - b, "",
-              noise.c_str(), "", target, Verdict(pass, valid), note.c_str());
+  std::printf("%-31s %3s %9lld %9lld %+8lld %8s %8s %8s  %-8s %-7s %s\n", what, unit, a, b, a - b, "", noise.c_str(),
+              "", target, Verdict(pass, valid), note.c_str());
 }
 
 std::string Signed(long long v) {
@@ -70,8 +70,8 @@ bool PrintReport(const Results& r) {
   const Side& b = r.b;
   const Side& t = r.twin;
   bool valid = a.faults.empty() && b.faults.empty() && t.faults.empty();
-  std::printf("%-31s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.label.substr(0, 9).c_str(),
-              "baseline", "diff", "ratio", "noise", "p99", "target", "verdict");
+  std::printf("%-31s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.label.substr(0, 9).c_str(), "baseline",
+              "diff", "ratio", "noise", "p99", "target", "verdict");
   MessageRows("", a.warm, b.warm, t.warm, 1.03, valid);
   MessageRows("cold: ", a.cold, b.cold, t.cold, 1.03, valid);
   MessageRows("first: ", a.first, b.first, t.first, 0, valid);
@@ -91,7 +91,7 @@ bool PrintReport(const Results& r) {
   CountRow("idle context switches", idleUnit.c_str(), r.idleA.Switches(), r.idleB.Switches(),
            std::to_string(r.idleTwin.Switches()), "== 0", r.idleA.Switches() == 0, idleValid,
            "Linux threads " + std::to_string(r.idleA.after.threads) + "/" + std::to_string(r.idleB.after.threads));
-  auto kib = [](const LinuxSample& s) { return static_cast<long long>(s.rssAnonKiB); };
+  auto kib = [](const linuxproc::Sample& s) { return static_cast<long long>(s.rssAnonKiB); };
   long long rssA = kib(r.idleA.after), rssB = kib(r.idleB.after);
   std::string rssNoise = r.idleTwin.Ok() ? Signed(kib(r.idleTwin.after) - rssB) : "";
   CountRow("private memory (RssAnon)", "KiB", rssA, rssB, rssNoise, "<= +384", rssA - rssB <= 384, idleValid);
@@ -113,9 +113,10 @@ bool PrintReport(const Results& r) {
   if (!r.taskMs.empty() || !r.taskFault.empty()) {
     Summary task = Summarize(r.taskMs), unlock = Summarize(a.warm.unlockArrivalUs);
     double faster = unlock.median > 0 ? task.median * 1000.0 / unlock.median : 0;
-    std::printf("%-31s %3s %9.1f %9s %8s %7.0fx %8s %8s  >= 100x  %-7s start -> switch, against %s's unlock -> switch\n",
-                "scheduled task instead", "ms", task.median, "", "", faster, "", "",
-                Verdict(faster >= 100, valid && r.taskFault.empty() && task.count > 0), a.label.c_str());
+    std::printf(
+        "%-31s %3s %9.1f %9s %8s %7.0fx %8s %8s  >= 100x  %-7s start -> switch, against %s's unlock -> switch\n",
+        "scheduled task instead", "ms", task.median, "", "", faster, "", "",
+        Verdict(faster >= 100, valid && r.taskFault.empty() && task.count > 0), a.label.c_str());
   }
 
   if (!r.linuxReadable) std::printf("note: Z:\\proc is not readable here; the idle rows are INVALID\n");

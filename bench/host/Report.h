@@ -22,8 +22,8 @@ struct Results {
   int idleSeconds = 0;
   int idleRequests = 0;  // requests that reached the host while all were idle
   bool linuxReadable = false;
-  bool dialogOpened = false;     // the program under test showed and hid its dialog
-  LinuxSample afterDialog;       // its sample after that
+  bool dialogOpened = false;      // the program under test showed and hid its dialog
+  linuxproc::Sample afterDialog;  // its sample after that
 };
 
 // Prints the table; false when a program broke the protocol (its rows then

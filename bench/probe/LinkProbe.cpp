@@ -37,8 +37,8 @@ class Probe : public zelmik::ZelmikEvents {
     RegisterWindowClass(kAppClass, DefWindowProcA);
     RegisterWindowClass(kFormClass, &Probe::FormProc);
     app_ = CreateWindowExA(0, kAppClass, name_.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    form_ = CreateWindowExA(0, kFormClass, (name_ + " - Zelmik").c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0,
-                            0, 295, 116, nullptr, nullptr, instance, this);
+    form_ = CreateWindowExA(0, kFormClass, (name_ + " - Zelmik").c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
+                            295, 116, nullptr, nullptr, instance, this);
     connector_ = zelmik::Zelmik::Create(this);
     return connector_->Connect(std::wstring(name_.begin(), name_.end()));
   }
@@ -75,8 +75,7 @@ class Probe : public zelmik::ZelmikEvents {
       case kSessionChange:
         if (self) self->OnSessionChange(wParam);
         return 0;
-      case WM_CLOSE:
-        return 0;
+      case WM_CLOSE: return 0;
     }
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   }

@@ -10,7 +10,6 @@
 
 #include "../CommandLine.h"
 
-
 static int ReadInt(const char** p) {
   int value = 0, negative = 0;
   if (**p == '-') negative = 1, ++*p;
@@ -25,7 +24,6 @@ void UnlockTaskMain(void) {
   int plugin = ReadInt(&p);
   HWND host = FindWindowA("ThunderRT6FormDC", "Zelmik - Main Menu");
   if (!host) host = FindWindowA("ThunderFormDC", "Zelmik - Main Menu");
-  if (host && desktop > 0)
-    SendMessageA(host, 1803, (WPARAM)(plugin & 0xFFFF) << 16, (LPARAM)desktop);
+  if (host && desktop > 0) SendMessageA(host, 1803, (WPARAM)(plugin & 0xFFFF) << 16, (LPARAM)desktop);
   ExitProcess(host ? 0 : 1);
 }

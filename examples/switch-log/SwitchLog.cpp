@@ -28,8 +28,8 @@ class SwitchLog : public zelmik::ZelmikEvents {
     if (!enabled_ || log_.empty()) return;
     char line[48];
     const int size = std::snprintf(line, sizeof line, "switched from %d to %d\r\n", FromDesktop, ToDesktop);
-    const zelmik::UniqueHandle file(CreateFileW(log_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const zelmik::UniqueHandle file(CreateFileW(log_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (file) WriteFile(file.Get(), line, static_cast<DWORD>(size), &written, nullptr);
   }

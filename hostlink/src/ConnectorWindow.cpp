@@ -9,13 +9,11 @@ constexpr char kClassName[] = "ZelmikConnector";
 // close, and the host could then no longer reach the plugin.
 LRESULT CALLBACK ConnectorWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case WM_CLOSE:
-      return 0;
+    case WM_CLOSE: return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return 0;
       return DefWindowProcA(hWnd, uMsg, wParam, lParam);
-    default:
-      return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    default: return DefWindowProcA(hWnd, uMsg, wParam, lParam);
   }
 }
 

@@ -8,8 +8,8 @@
 namespace zelmik::wire {
 
 std::int32_t ReadInt32(const std::uint8_t* at) {
-  const std::uint32_t v = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 |
-                          std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+  const std::uint32_t v = std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+                          std::uint32_t(at[3]) << 24;
   return static_cast<std::int32_t>(v);
 }
 
@@ -40,14 +40,20 @@ namespace {
 class Writer {
  public:
   explicit Writer(std::size_t size) { bytes_.reserve(size); }
-  Writer& Byte(std::uint8_t b) { bytes_.push_back(b); return *this; }
+  Writer& Byte(std::uint8_t b) {
+    bytes_.push_back(b);
+    return *this;
+  }
   Writer& Int32(std::int32_t v) {
     const std::size_t at = bytes_.size();
     bytes_.resize(at + 4);
     WriteInt32(bytes_.data() + at, v);
     return *this;
   }
-  Writer& Text(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); return *this; }
+  Writer& Text(std::string_view text) {
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    return *this;
+  }
   Writer& Utf16(std::u16string_view text) {
     for (char16_t unit : text) Byte(std::uint8_t(unit)).Byte(std::uint8_t(unit >> 8));
     return *this;
@@ -58,9 +64,7 @@ class Writer {
   Bytes bytes_;
 };
 
-std::string_view AsText(ByteView bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view AsText(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 }  // namespace
 
@@ -86,8 +90,8 @@ Bytes InsertMainMenuItemRecord(std::int32_t id, std::uint32_t hIcon, std::string
   return Writer(8 + ansiName.size()).Int32(id).Int32(static_cast<std::int32_t>(hIcon)).Text(ansiName).Take();
 }
 
-Bytes SetDesktopWallpaperRecord(std::int32_t desktop, std::u16string_view wallpaper,
-                                std::int32_t style, std::int32_t force) {
+Bytes SetDesktopWallpaperRecord(std::int32_t desktop, std::u16string_view wallpaper, std::int32_t style,
+                                std::int32_t force) {
   return Writer(12 + 2 * wallpaper.size()).Int32(desktop).Int32(force).Int32(style).Utf16(wallpaper).Take();
 }
 
@@ -95,9 +99,7 @@ Bytes GetDesktopNameRecord(std::int32_t desktop) {
   return Writer(8).Int32(desktop).Int32(static_cast<std::int32_t>(REPLY_BLOCK_SIZE)).Take();
 }
 
-Bytes GetLanguageFileRecord() {
-  return Writer(8).Int32(static_cast<std::int32_t>(REPLY_BLOCK_SIZE)).Int32(0).Take();
-}
+Bytes GetLanguageFileRecord() { return Writer(8).Int32(static_cast<std::int32_t>(REPLY_BLOCK_SIZE)).Int32(0).Take(); }
 
 SwitchArgs DecodeSwitch(std::uint32_t wParam, std::uint32_t lParam) {
   // The order of the checks is the order of the arguments.

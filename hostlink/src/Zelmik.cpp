@@ -113,8 +113,7 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
   record.dwData = code;
   record.cbData = static_cast<DWORD>(size);
   record.lpData = const_cast<void*>(payload);
-  return SendMessageA(hostWnd_, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd()),
-                      reinterpret_cast<LPARAM>(&record));
+  return SendMessageA(hostWnd_, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd()), reinterpret_cast<LPARAM>(&record));
 }
 
 // ---- Joining and leaving ----------------------------------------------------
@@ -197,12 +196,9 @@ bool Zelmik::MaySend(const char* operation, Guard guard) {
   if (!OnOwnThread(operation)) return false;
   if (leaving_) return false;
   switch (guard) {
-    case Guard::Connected:
-      return pluginId_ > 0;
-    case Guard::ConnectedWithReplyBlock:
-      return pluginId_ > 0 && HasReplyBlock();
-    case Guard::Registered:
-      return pluginId_ != 0;
+    case Guard::Connected: return pluginId_ > 0;
+    case Guard::ConnectedWithReplyBlock: return pluginId_ > 0 && HasReplyBlock();
+    case Guard::Registered: return pluginId_ != 0;
   }
   return false;
 }
@@ -224,9 +220,8 @@ std::int16_t Zelmik::CurrentDesktop() {
 }
 
 std::int16_t Zelmik::DesktopCount() {
-  return Request("DesktopCount", Guard::Connected, std::int16_t{0}, [&] {
-    return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETDESKTOPCOUNT, 0, 0)));
-  });
+  return Request("DesktopCount", Guard::Connected, std::int16_t{0},
+                 [&] { return wire::NarrowToInt16(static_cast<std::int32_t>(SendPlain(MSG_GETDESKTOPCOUNT, 0, 0))); });
 }
 
 std::wstring Zelmik::GetDesktopName(std::int32_t Desktop) {
@@ -356,38 +351,24 @@ LRESULT Zelmik::HandleMessage(HWND /*hWnd*/, UINT uMsg, WPARAM wParam, LPARAM lP
     case NTF_SWITCHREQUEST: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
       std::int32_t ReturnValue = 0;
-      Raise("SwitchRequest", [&](ZelmikEvents& o) {
-        o.SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue);
-      });
+      Raise("SwitchRequest",
+            [&](ZelmikEvents& o) { o.SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue); });
       answer = ReturnValue;
       break;
     }
-    case NTF_SHUTDOWN:
-      Raise("Shutdown", [](ZelmikEvents& o) { o.Shutdown(); });
-      break;
-    case NTF_LOAD:
-      Raise("Load", [](ZelmikEvents& o) { o.Load(); });
-      break;
-    case NTF_HOTKEY:
-      Raise("Hotkey", [&](ZelmikEvents& o) { o.Hotkey(wholeW); });
-      break;
-    case NTF_CONFIGURE:
-      Raise("Configure", [](ZelmikEvents& o) { o.Configure(); });
-      break;
-    case NTF_MENUCOMMAND:
-      Raise("MenuCommand", [&](ZelmikEvents& o) { o.MenuCommand(wholeW); });
-      break;
+    case NTF_SHUTDOWN: Raise("Shutdown", [](ZelmikEvents& o) { o.Shutdown(); }); break;
+    case NTF_LOAD: Raise("Load", [](ZelmikEvents& o) { o.Load(); }); break;
+    case NTF_HOTKEY: Raise("Hotkey", [&](ZelmikEvents& o) { o.Hotkey(wholeW); }); break;
+    case NTF_CONFIGURE: Raise("Configure", [](ZelmikEvents& o) { o.Configure(); }); break;
+    case NTF_MENUCOMMAND: Raise("MenuCommand", [&](ZelmikEvents& o) { o.MenuCommand(wholeW); }); break;
     case NTF_DESKTOPCOUNTCHANGED:
       Raise("DesktopCountChanged", [&](ZelmikEvents& o) { o.DesktopCountChanged(wholeW); });
       break;
     case NTF_POWEREVENT:
       Raise("PowerEvent", [&](ZelmikEvents& o) { o.PowerEvent(wholeW, static_cast<std::int32_t>(lParam)); });
       break;
-    case WM_COPYDATA:
-      answer = HandleCopyData(wParam, lParam);
-      break;
-    default:
-      break;
+    case WM_COPYDATA: answer = HandleCopyData(wParam, lParam); break;
+    default: break;
   }
   scope.SetAnswer(answer);
   return answer;
@@ -411,8 +392,7 @@ LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam) {
       Raise("StringOptionValue", [&](ZelmikEvents& o) { o.StringOptionValue(option.id, Value); });
       break;
     }
-    case wire::OptionValue::Kind::None:
-      break;
+    case wire::OptionValue::Kind::None: break;
   }
   return 0;
 }

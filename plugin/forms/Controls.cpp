@@ -10,21 +10,23 @@ namespace {
 // 96 DPI) and a border of 30 twips.
 constexpr int kListEntryTwips = 195;
 constexpr int kListBorderTwips = 30;
+// commctrl.h's CB_SETMINVISIBLE, without the rest of Common Controls.
+constexpr UINT kSetMinVisible = 0x1701;
 
 }  // namespace
 
 void Control::Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-                     const TwipsRect& twips) {
+                     const TwipsRect& twips, Sizing sizing) {
   const RECT r = TwipsToPixels(twips, parent.Dpi());
   const std::string title = zelmik::WideToAnsi(text);
-  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-                          r.right - r.left, r.bottom - r.top, parent.Handle(),
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  if (hWnd_) parent.AddControl(hWnd_, twips);
+  hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleA(nullptr), nullptr);
+  if (hWnd_) parent.AddControl(hWnd_, twips, sizing);
 }
 
 void Label::Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text) {
-  Control::Create(parent, "STATIC", text, SS_LEFTNOWORDWRAP, id, twips);
+  Control::Create(parent, "STATIC", text, SS_LEFTNOWORDWRAP, id, twips, Sizing::WidenToText);
 }
 
 void CommandButton::Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text) {
@@ -37,6 +39,9 @@ void DropDownList::Create(Form& parent, int id, const TwipsRect& twips, int visi
   TwipsRect withList = twips;
   withList.height += visibleEntries * kListEntryTwips + kListBorderTwips;
   Control::Create(parent, "COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, id, withList);
+  // Common Controls 6 opens the list to this many entries (30 unless told),
+  // whatever the window's height; the plain control does not know it.
+  if (Handle()) SendMessageA(Handle(), kSetMinVisible, static_cast<WPARAM>(visibleEntries), 0);
 }
 
 void DropDownList::Clear() {

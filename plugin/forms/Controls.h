@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "forms/Form.h"
 #include "forms/Twips.h"
 
 namespace forms {
-
-class Form;
 
 class Control {
  public:
@@ -24,14 +23,15 @@ class Control {
  protected:
   Control() = default;
   void Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-              const TwipsRect& twips);
+              const TwipsRect& twips, Sizing sizing = Sizing::Twips);
 
  private:
   HWND hWnd_ = nullptr;
 };
 
-// A static text on one line: a text too long for the label is cut at its
-// right edge rather than wrapped onto a line that another control may hide.
+// A static text on one line, never wrapped onto a line that another control
+// may hide: where the text is wider than the label's twips, the label and
+// its form widen to it (see Form), so that the whole text is always seen.
 class Label : public Control {
  public:
   void Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text);
@@ -45,7 +45,9 @@ class CommandButton : public Control {
 
 // A list-only drop-down list, unsorted: entry k is the k-th added (from 0).
 // The laid-out height is that of the closed field; `visibleEntries` sets how
-// many entries the open list shows.
+// many entries the open list shows (through the height given to the plain
+// control, and through CB_SETMINVISIBLE to Common Controls 6, which ignores
+// that height).
 class DropDownList : public Control {
  public:
   void Create(Form& parent, int id, const TwipsRect& twips, int visibleEntries);

@@ -1,6 +1,9 @@
 #include "forms/Form.h"
 
+#include <algorithm>
+
 #include "forms/MessageLoop.h"
+#include "forms/TextWidth.h"
 
 namespace forms {
 namespace {
@@ -19,10 +22,8 @@ bool IsEnterOrEsc(const MSG& msg) {
   switch (msg.message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
-    case WM_CHAR:
-      return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
-    default:
-      return false;
+    case WM_CHAR: return msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE;
+    default: return false;
   }
 }
 
@@ -40,16 +41,17 @@ bool IsPushButton(HWND control) {
 IconImage::IconImage(HMODULE module, int resourceId, int width, int height)
     : icon_(static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(resourceId), IMAGE_ICON, width, height, 0))) {}
 
-Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips,
-           int clientHeightTwips)
-    : loop_(loop), clientTwips_{clientWidthTwips, clientHeightTwips} {
+Form::Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips, int clientHeightTwips,
+           FormFunctions functions)
+    : loop_(loop), functions_(functions), clientTwips_{clientWidthTwips, clientHeightTwips} {
   RegisterWindowClass(className);
   // Sized once it exists: only then is its own DPI known, and asking the
   // window spares the start a screen DC (where Windows can tell a window's
   // DPI; Windows 7 and 8 still fall back to the screen's).
   Create(className, caption, kStyle, kExStyle, 0, 0, 0, 0, nullptr);
+  created_ = true;
   if (Handle()) {
-    dpi_ = WindowDpi(Handle());
+    dpi_ = WindowDpi(Handle(), functions_.dpi);
     SizeToClientArea(nullptr);
   }
   loop_.AddForm(this);
@@ -64,10 +66,10 @@ Form::~Form() {
 void Form::SizeToClientArea(const POINT* position) {
   HWND hWnd = Handle();
   if (!hWnd) return;
-  const int clientWidth = TwipsToPixels(clientTwips_.cx, dpi_);
+  const int clientWidth = TwipsToPixels(clientTwips_.cx, dpi_) + textWidening_;
   const int clientHeight = TwipsToPixels(clientTwips_.cy, dpi_);
   RECT frame{0, 0, clientWidth, clientHeight};
-  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_);
+  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi_, functions_.dpi);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
   const UINT move = position ? 0 : SWP_NOMOVE;
@@ -88,6 +90,8 @@ void Form::SizeToClientArea(const POINT* position) {
 void Form::SetFont(const FontDescription& font) {
   fontDescription_ = font;
   ApplyFont(false);
+  // Texts measure otherwise in another font.
+  if (!controls_.empty()) LayOut(nullptr);
 }
 
 // The children get the new font before the old one is deleted.
@@ -109,9 +113,9 @@ void Form::SetIcon(HMODULE module, int resourceId) {
 void Form::LoadIcons() {
   HWND hWnd = Handle();
   if (!hWnd || !iconModule_) return;
-  IconImage titleBar(iconModule_, iconId_, SystemMetricForDpi(SM_CXSMICON, dpi_),
-                     SystemMetricForDpi(SM_CYSMICON, dpi_));
-  IconImage taskbar(iconModule_, iconId_, SystemMetricForDpi(SM_CXICON, dpi_), SystemMetricForDpi(SM_CYICON, dpi_));
+  const auto metric = [this](int index) { return SystemMetricForDpi(index, dpi_, functions_.dpi); };
+  IconImage titleBar(iconModule_, iconId_, metric(SM_CXSMICON), metric(SM_CYSMICON));
+  IconImage taskbar(iconModule_, iconId_, metric(SM_CXICON), metric(SM_CYICON));
   // The window lets go of an icon only when it has the next one.
   if (titleBar.Handle()) {
     SendMessageA(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(titleBar.Handle()));
@@ -123,16 +127,32 @@ void Form::LoadIcons() {
   }
 }
 
-void Form::AddControl(HWND child, const TwipsRect& twips) {
-  controls_.push_back({child, twips});
+void Form::AddControl(HWND child, const TwipsRect& twips, Sizing sizing) {
+  controls_.push_back({child, twips, sizing});
   if (font_.Handle()) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+  // Created at its twips; only its text can change that.
+  if (sizing == Sizing::WidenToText) LayOut(nullptr);
+}
+
+void Form::LayOut(const POINT* position) {
+  LayOutControls();
+  SizeToClientArea(position);
 }
 
 void Form::LayOutControls() {
+  textWidening_ = 0;
   for (const PlacedControl& c : controls_) {
     if (!IsWindow(c.hWnd)) continue;
     const RECT r = TwipsToPixels(c.twips, dpi_);
-    SetWindowPos(c.hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    int width = r.right - r.left;
+    if (c.sizing == Sizing::WidenToText) {
+      const int widening = WholeTextWidth(c.hWnd) - width;
+      if (widening > 0) {
+        width += widening;
+        textWidening_ = std::max(textWidening_, widening);
+      }
+    }
+    SetWindowPos(c.hWnd, nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -158,12 +178,12 @@ void Form::Show() {
 // button flash until the user comes to the dialog.
 void Form::BringToFront() {
   HWND hWnd = Handle();
-  if (SetForegroundWindow(hWnd)) return;
+  if (functions_.SetForegroundWindow(hWnd)) return;
   FLASHWINFO flash{};
   flash.cbSize = sizeof flash;
   flash.hwnd = hWnd;
   flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
-  FlashWindowEx(&flash);
+  functions_.FlashWindowEx(&flash);
 }
 
 // ShowWindow hands the activation on to another window. Since the form is
@@ -178,13 +198,20 @@ void Form::Hide() {
 
 bool Form::IsShown() const { return Handle() && IsWindowVisible(Handle()); }
 
+// On the primary monitor's work area: the screen without the taskbar and
+// the desktop toolbars, which would otherwise cover part of the dialog on a
+// small screen and push its middle off the middle of what is free.
 void Form::CentreOnScreen() {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
   RECT window{};
   GetWindowRect(Handle(), &window);
   const int width = window.right - window.left;
   const int height = window.bottom - window.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  const int x = work.left + (work.right - work.left - width) / 2;
+  const int y = work.top + (work.bottom - work.top - height) / 2;
   SetWindowPos(Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -234,28 +261,24 @@ bool Form::ClickFocusedPushButton(const MSG& msg) {
 
 LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case WM_CLOSE:
-      return OnClose();
-    case WM_QUERYENDSESSION:
-      return OnQueryEndSession();
-    case WM_ENDSESSION:
-      return OnEndSession(wParam != FALSE);
+    case WM_NCCREATE:
+      // Once, inside the form's own Create: any program can send this.
+      if (!created_) EnableCaptionScaling(Handle(), functions_.dpi);
+      break;
+    case WM_CLOSE: return OnClose();
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
+    case WM_ENDSESSION: return OnEndSession(wParam != FALSE);
     case WM_ACTIVATE:
       if (OnActivate(wParam) == 0) return 0;
       break;
-    case WM_NEXTDLGCTL:
-      return OnNextDialogControl(wParam, lParam);
-    case kWmDpiChanged:
-      return OnDpiChanged(wParam, lParam);
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_.Handle());
-    case DM_GETDEFID:
-      return 0;  // no default button
+    case WM_NEXTDLGCTL: return OnNextDialogControl(wParam, lParam);
+    case kWmDpiChanged: return OnDpiChanged(wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.Handle());
+    case DM_GETDEFID: return 0;  // no default button
     case WM_COMMAND:
       if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
-    default:
-      break;
+    default: break;
   }
   return Window::HandleMessage(uMsg, wParam, lParam);
 }
@@ -323,16 +346,15 @@ LRESULT Form::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   if (dpi < kLowestDpi || dpi > kHighestDpi) return 0;
   RECT suggested{};
   SIZE_T read = 0;
-  const bool hasPosition =
-      lParam != 0 && ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
-                                       sizeof suggested, &read) &&
-      read == sizeof suggested;
+  const bool hasPosition = lParam != 0 &&
+                           ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
+                                             sizeof suggested, &read) &&
+                           read == sizeof suggested;
   dpi_ = dpi;
   ApplyFont(true);
-  LayOutControls();
   LoadIcons();
   const POINT position{suggested.left, suggested.top};
-  SizeToClientArea(hasPosition ? &position : nullptr);
+  LayOut(hasPosition ? &position : nullptr);
   return 0;
 }
 

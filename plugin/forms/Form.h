@@ -1,14 +1,19 @@
 // A fixed-size top-level form: a caption with the system menu and the close
 // box, no minimize or maximize button, not resizable. It is created hidden,
-// centred on the screen once before it is first shown (and again when the
-// monitor it was left on is gone), shown modeless without an owner, and
-// never closed by a click: every close request comes to QueryUnload with its
-// reason, and only a request that QueryUnload lets through unloads the form.
+// centred on the primary monitor's work area once before it is first shown
+// (and again when the monitor it was left on is gone), shown modeless
+// without an owner, and never closed by a click: every close request comes
+// to QueryUnload with its reason, and only a request that QueryUnload lets
+// through unloads the form.
 //
 // Layout: the client area and the controls are given in twips and laid out
 // at the form's DPI, which the form takes from its window when it is created
 // and from WM_DPICHANGED afterwards; the font and the icons are made for that
-// DPI. A DPI change lays everything out again from its twips.
+// DPI. A DPI change lays everything out again from its twips. A control
+// added with Sizing::WidenToText (a label) is never narrower than its own
+// text in its own font: where the text needs more than its twips give, the
+// control and the client area both widen by the difference, and nothing
+// else moves. Every layout measures again.
 //
 // Keyboard: Tab and Shift+Tab move the focus between the controls that have
 // WS_TABSTOP, in creation order. Enter and Space on a focused push button
@@ -43,6 +48,21 @@ inline constexpr std::int16_t MdiParent = 4;       // an MDI parent is closing
 inline constexpr std::int16_t Owner = 5;           // the form's owner is closing
 }  // namespace CloseReason
 
+// How a control takes its width from its twips.
+enum class Sizing {
+  Twips,        // exactly its twips
+  WidenToText,  // its twips, or its whole text where that is wider
+};
+
+// The Win32 functions whose answers the form's decisions rest on, and that
+// Wine cannot make answer as each Windows would; a test gives its own.
+struct FormFunctions {
+  DpiFunctions dpi = SystemDpiFunctions();
+  // Refused unless Windows lets this process take the foreground.
+  BOOL(WINAPI* SetForegroundWindow)(HWND hWnd) = &::SetForegroundWindow;
+  BOOL(WINAPI* FlashWindowEx)(PFLASHWINFO info) = &::FlashWindowEx;
+};
+
 // An icon loaded from a resource, destroyed when its owner goes.
 class IconImage {
  public:
@@ -58,7 +78,8 @@ class IconImage {
 class Form : public Window {
  public:
   // Creates the window, hidden, with a client area of the given size.
-  Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips, int clientHeightTwips);
+  Form(MessageLoop& loop, const char* className, const char* caption, int clientWidthTwips, int clientHeightTwips,
+       FormFunctions functions = {});
   ~Form() override;
 
   // Shows the form as a normal window, in front where Windows lets it (its
@@ -91,7 +112,7 @@ class Form : public Window {
   void SetIcon(HMODULE module, int resourceId);
   // Called by the controls: lays the child out at `twips` now and at every
   // DPI change, and gives it the form's font.
-  void AddControl(HWND child, const TwipsRect& twips);
+  void AddControl(HWND child, const TwipsRect& twips, Sizing sizing = Sizing::Twips);
 
  protected:
   // Decides a close request: set Cancel to keep the form loaded.
@@ -109,16 +130,21 @@ class Form : public Window {
   struct PlacedControl {
     HWND hWnd;
     TwipsRect twips;
+    Sizing sizing;
   };
 
   void UnloadNow();
   void CentreOnScreen();
   void BringToFront();
+  // The controls, then the window around them; `position` moves it too.
+  void LayOut(const POINT* position);
   // Sizes the window so that its client area is the layout's at the form's
   // DPI, measured against the real frame; `position` moves it too.
   void SizeToClientArea(const POINT* position);
   void ApplyFont(bool redraw);
   void LoadIcons();
+  // Places every control at the form's DPI and notes how much wider than
+  // its twips the client area must be for the controls' texts.
   void LayOutControls();
   LRESULT OnClose();
   LRESULT OnQueryEndSession();
@@ -129,8 +155,10 @@ class Form : public Window {
   bool ClickFocusedPushButton(const MSG& msg);
 
   MessageLoop& loop_;
+  FormFunctions functions_;
   SIZE clientTwips_;
   int dpi_ = 96;
+  int textWidening_ = 0;  // pixels the client area needs beyond its twips
   std::optional<FontDescription> fontDescription_;
   Font font_;
   HMODULE iconModule_ = nullptr;
@@ -140,6 +168,7 @@ class Form : public Window {
   std::vector<PlacedControl> controls_;
   bool loaded_ = true;
   bool centred_ = false;
+  bool created_ = false;  // the window's own creation is over
   HWND lastFocus_ = nullptr;
 };
 

@@ -56,8 +56,8 @@ void MessageLoop::Wait(DWORD timeoutMs) {
   waitHandles_.clear();
   for (const Watched& w : watched_) waitHandles_.push_back(w.handle);
   const DWORD count = static_cast<DWORD>(waitHandles_.size());
-  const DWORD woken =
-      MsgWaitForMultipleObjectsEx(count, waitHandles_.data(), timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  const DWORD woken = MsgWaitForMultipleObjectsEx(count, waitHandles_.data(), timeoutMs, QS_ALLINPUT,
+                                                  MWMO_INPUTAVAILABLE);
   if (woken >= WAIT_OBJECT_0 + count) return;
   const HANDLE signaled = waitHandles_[woken - WAIT_OBJECT_0];
   auto found = std::find_if(watched_.begin(), watched_.end(),

@@ -3,17 +3,28 @@
 namespace forms {
 namespace {
 
-// Declared here rather than taken from the SDK: _WIN32_WINNT stays at
-// Windows 7, where these functions do not exist.
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI, from shellscalingapi.h
 
-// Looked up on each call: they are called when a window is laid out, seldom.
 template <typename Fn>
-Fn User32Function(const char* name) {
+void Look(HMODULE module, const char* name, Fn& function) {
+  function = module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+DpiFunctions LookUpDpiFunctions() {
+  DpiFunctions f;
   HMODULE user32 = GetModuleHandleA("user32.dll");
-  return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+  Look(user32, "GetDpiForWindow", f.GetDpiForWindow);
+  Look(user32, "AdjustWindowRectExForDpi", f.AdjustWindowRectExForDpi);
+  Look(user32, "GetSystemMetricsForDpi", f.GetSystemMetricsForDpi);
+  Look(user32, "GetThreadDpiAwarenessContext", f.GetThreadDpiAwarenessContext);
+  Look(user32, "AreDpiAwarenessContextsEqual", f.AreDpiAwarenessContextsEqual);
+  Look(user32, "EnableNonClientDpiScaling", f.EnableNonClientDpiScaling);
+  if (!f.GetDpiForWindow) {
+    // Windows 7 has no shcore, and without update KB2533623 not the flag
+    // either: both fail here, and the screen's DPI is used.
+    Look(LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor", f.GetDpiForMonitor);
+  }
+  return f;
 }
 
 }  // namespace
@@ -22,6 +33,11 @@ RECT TwipsToPixels(const TwipsRect& twips, int dpi) {
   const int left = TwipsToPixels(twips.left, dpi);
   const int top = TwipsToPixels(twips.top, dpi);
   return RECT{left, top, left + TwipsToPixels(twips.width, dpi), top + TwipsToPixels(twips.height, dpi)};
+}
+
+const DpiFunctions& SystemDpiFunctions() {
+  static const DpiFunctions functions = LookUpDpiFunctions();
+  return functions;
 }
 
 int ScreenDpi() {
@@ -33,23 +49,42 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-int WindowDpi(HWND hWnd) {
-  const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-  if (getDpiForWindow && hWnd) {
-    if (const UINT dpi = getDpiForWindow(hWnd); dpi > 0) return static_cast<int>(dpi);
+int WindowDpi(HWND hWnd, const DpiFunctions& dpi) {
+  if (!hWnd) return ScreenDpi();
+  if (dpi.GetDpiForWindow) {
+    if (const UINT answer = dpi.GetDpiForWindow(hWnd); answer > 0) return static_cast<int>(answer);
+  }
+  if (dpi.GetDpiForMonitor) {
+    UINT x = 0, y = 0;
+    HMONITOR monitor = MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST);
+    if (monitor && SUCCEEDED(dpi.GetDpiForMonitor(monitor, kEffectiveDpi, &x, &y)) && y > 0) {
+      return static_cast<int>(y);
+    }
   }
   return ScreenDpi();
 }
 
-void AdjustWindowRectForDpi(RECT& client, DWORD style, DWORD exStyle, int dpi) {
-  const auto adjustForDpi = User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
-  if (adjustForDpi && adjustForDpi(&client, style, FALSE, exStyle, static_cast<UINT>(dpi))) return;
+bool EnableCaptionScaling(HWND hWnd, const DpiFunctions& dpi) {
+  if (!dpi.EnableNonClientDpiScaling || !dpi.GetThreadDpiAwarenessContext || !dpi.AreDpiAwarenessContextsEqual) {
+    return false;
+  }
+  // A window takes the awareness its thread has when it is made.
+  if (!dpi.AreDpiAwarenessContextsEqual(dpi.GetThreadDpiAwarenessContext(), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) {
+    return false;
+  }
+  return dpi.EnableNonClientDpiScaling(hWnd) != FALSE;
+}
+
+void AdjustWindowRectForDpi(RECT& client, DWORD style, DWORD exStyle, int dpi, const DpiFunctions& functions) {
+  if (functions.AdjustWindowRectExForDpi &&
+      functions.AdjustWindowRectExForDpi(&client, style, FALSE, exStyle, static_cast<UINT>(dpi))) {
+    return;
+  }
   AdjustWindowRectEx(&client, style, FALSE, exStyle);
 }
 
-int SystemMetricForDpi(int index, int dpi) {
-  const auto metricForDpi = User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
-  if (metricForDpi) return metricForDpi(index, static_cast<UINT>(dpi));
+int SystemMetricForDpi(int index, int dpi, const DpiFunctions& functions) {
+  if (functions.GetSystemMetricsForDpi) return functions.GetSystemMetricsForDpi(index, static_cast<UINT>(dpi));
   // Before Windows 10 the metrics are those of the screen's DPI.
   return MulDiv(GetSystemMetrics(index), dpi, ScreenDpi());
 }

@@ -74,8 +74,8 @@ void Window::RegisterWindowClass(const char* className) {
   RegisterClassExA(&wc);
 }
 
-bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y,
-                    int width, int height, HWND parent) {
+bool Window::Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
+                    int height, HWND parent) {
   Window* const outer = std::exchange(bindings.creating, this);
   const HWND made = CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, nullptr,
                                     GetModuleHandleA(nullptr), nullptr);

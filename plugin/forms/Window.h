@@ -36,8 +36,8 @@ class Window {
  protected:
   // Registers a window class served by this layer's procedure (once per name).
   static void RegisterWindowClass(const char* className);
-  bool Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width,
-              int height, HWND parent);
+  bool Create(const char* className, const char* title, DWORD style, DWORD exStyle, int x, int y, int width, int height,
+              HWND parent);
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
  private:

@@ -181,10 +181,8 @@ TEST_P(NestedDelivery, StateStaysConsistentAndThePluginEndsCleanly) {
     return std::nullopt;  // then the usual answer
   });
   host.ClearRequests();
-  if (c.start == WM_WTSSESSION_CHANGE_)
-    Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0);
-  else
-    Send(plugin.connector, c.start, 0, 0);
+  if (c.start == WM_WTSSESSION_CHANGE_) Send(plugin.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0);
+  else Send(plugin.connector, c.start, 0, 0);
   ASSERT_TRUE(done->load()) << c.name << ": the request never came:" << Describe(host.Requests());
 
   if (c.endsPlugin) {
@@ -216,12 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
         NestedCase{"Shutdown inside RegisterOption", IsRecord(CD_REGISTEROPTION), NTF_SHUTDOWN, NTF_LOAD, true},
         NestedCase{"Shutdown inside SetSwitchingException", IsMessage(MSG_SETSWITCHINGEXCEPTION), NTF_SHUTDOWN,
                    NTF_LOAD, true},
-        NestedCase{"Shutdown inside DesktopCount", IsMessage(MSG_GETDESKTOPCOUNT), NTF_SHUTDOWN, NTF_CONFIGURE,
+        NestedCase{"Shutdown inside DesktopCount", IsMessage(MSG_GETDESKTOPCOUNT), NTF_SHUTDOWN, NTF_CONFIGURE, true},
+        NestedCase{"Shutdown inside GetDesktopName", IsRecord(CD_GETDESKTOPNAME), NTF_SHUTDOWN, NTF_CONFIGURE, true},
+        NestedCase{"Shutdown inside SwitchDesktop", IsMessage(MSG_SWITCHDESKTOP), NTF_SHUTDOWN, WM_WTSSESSION_CHANGE_,
                    true},
-        NestedCase{"Shutdown inside GetDesktopName", IsRecord(CD_GETDESKTOPNAME), NTF_SHUTDOWN, NTF_CONFIGURE,
-                   true},
-        NestedCase{"Shutdown inside SwitchDesktop", IsMessage(MSG_SWITCHDESKTOP), NTF_SHUTDOWN,
-                   WM_WTSSESSION_CHANGE_, true},
         NestedCase{"Load inside RegisterOption", IsRecord(CD_REGISTEROPTION), NTF_LOAD, NTF_LOAD, false},
         NestedCase{"Load inside LoadSettings", IsMessage(MSG_LOADSETTINGS), NTF_LOAD, NTF_LOAD, false},
         NestedCase{"Configure inside DesktopCount", IsMessage(MSG_GETDESKTOPCOUNT), NTF_CONFIGURE, NTF_CONFIGURE,
@@ -344,7 +340,8 @@ TEST_P(ForeignUserData, ThePluginStillAnswersShowsItsDialogSwitchesAndEndsCleanl
     if (window == plugin.app) return formBefore;
     return GetWindowLongPtrA(window, GWLP_USERDATA);
   });
-  const Target windows[] = {{plugin.form, "form"}, {plugin.app, "application window"},
+  const Target windows[] = {{plugin.form, "form"},
+                            {plugin.app, "application window"},
                             {plugin.connector, "connector's window"}};
   for (const Target& t : windows)
     ASSERT_NE(std::find(written.begin(), written.end(), t.hWnd), written.end())
@@ -379,12 +376,13 @@ TEST_P(ForeignUserData, ThePluginStillAnswersShowsItsDialogSwitchesAndEndsCleanl
   EXPECT_EQ(CountOf(host.Requests(), IsMessage(MSG_DISCONNECT)), 1u) << c.name << ":" << Describe(host.Requests());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OtherPrograms, ForeignUserData,
-    testing::Values(OverwriteCase{"Zero", false, 0, false}, OverwriteCase{"Garbage", false, 0x12345678, true},
-                    OverwriteCase{"NullPage", false, 0x10, false}, OverwriteCase{"AllOnes", false, -1, true},
-                    OverwriteCase{"FormAndAppSwapped", true, 0, true}),
-    [](const testing::TestParamInfo<OverwriteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OtherPrograms, ForeignUserData,
+                         testing::Values(OverwriteCase{"Zero", false, 0, false},
+                                         OverwriteCase{"Garbage", false, 0x12345678, true},
+                                         OverwriteCase{"NullPage", false, 0x10, false},
+                                         OverwriteCase{"AllOnes", false, -1, true},
+                                         OverwriteCase{"FormAndAppSwapped", true, 0, true}),
+                         [](const testing::TestParamInfo<OverwriteCase>& info) { return info.param.name; });
 
 // ---- Two plugins, one host ----------------------------------------------------------
 

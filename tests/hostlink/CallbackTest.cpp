@@ -18,7 +18,12 @@ namespace Callback = zelmik::Callback;
 
 // A window procedure that a connector window had before the registry's: it
 // writes down every call and answers with a value made of its arguments.
-struct Call { HWND hWnd; UINT uMsg; WPARAM wParam; LPARAM lParam; };
+struct Call {
+  HWND hWnd;
+  UINT uMsg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
 std::vector<Call> g_previousCalls;
 WNDPROC g_defaultProc = nullptr;
 bool g_recording = true;  // off while the system talks to the window
@@ -60,11 +65,23 @@ const LONG kSubclassProc = reinterpret_cast<LONG>(&Callback::SubclassWndProc);
 const LONG kPreviousProc = reinterpret_cast<LONG>(&PreviousProc);
 
 TEST(Registry, RoutesByMessageNumber) {
-  struct Case { UINT uMsg; bool toConnector; };
+  struct Case {
+    UINT uMsg;
+    bool toConnector;
+  };
   const Case cases[] = {
-      {100, false}, {WM_CUT, false}, {WM_COPYDATA - 2, false}, {WM_COPYDATA, true}, {WM_COPYDATA + 1, false},
-      {WM_USER - 1, false}, {WM_USER, true}, {1907, true}, {2000, true}, {WM_APP, true},
-      {0xC123, true}, {0xFFFF, true},
+      {100, false},
+      {WM_CUT, false},
+      {WM_COPYDATA - 2, false},
+      {WM_COPYDATA, true},
+      {WM_COPYDATA + 1, false},
+      {WM_USER - 1, false},
+      {WM_USER, true},
+      {1907, true},
+      {2000, true},
+      {WM_APP, true},
+      {0xC123, true},
+      {0xFFFF, true},
   };
   Subject s(0);
   Callback::AddSubclass(*s.connector);

@@ -42,7 +42,8 @@ TEST(CrossThread, OptionValuesArriveWhileLoadSettingsWaits) {
     if (r.message != zelmik::MSG_LOADSETTINGS) return 0;
     EXPECT_EQ(r.wParam, 5u);
     EXPECT_EQ(testing_support::SendRecord(plugin, hostWnd, zelmik::CD_OPTIONVALUE,
-                                          wire::IntegerOptionValueRecord(1, 3)), 0);
+                                          wire::IntegerOptionValueRecord(1, 3)),
+              0);
     testing_support::SendRecord(plugin, hostWnd, zelmik::CD_OPTIONVALUE, wire::StringOptionValueRecord(2, "abc"));
     return 0;
   });
@@ -103,7 +104,11 @@ TEST(CrossThread, DisconnectDuringATextRequestReadsNothing) {
 // thread sent: that host's SendMessage is answered before the connector
 // tells it that it leaves.
 TEST(CrossThread, DeferredDestructionAnswersTheHostBeforeLeaving) {
-  struct Case { UINT message; bool handlerThrows; LRESULT answer; };
+  struct Case {
+    UINT message;
+    bool handlerThrows;
+    LRESULT answer;
+  };
   for (const Case& c : {Case{zelmik::NTF_SHUTDOWN, false, 0}, Case{zelmik::NTF_SWITCHREQUEST, false, 7},
                         Case{zelmik::NTF_SWITCHREQUEST, true, 0}}) {
     SCOPED_TRACE(std::to_string(c.message) + (c.handlerThrows ? ", handler throws" : ""));

@@ -28,6 +28,8 @@ struct GuardedOperation {
   bool sendsAfterRefusal = false;
 };
 
+// One operation a line, so that the table reads as one.
+// clang-format off
 const GuardedOperation kOperations[] = {
     {"GetSwitchingException", [](Zelmik& z) { return Show(z.GetSwitchingException(nullptr)); }, "no value"},
     {"CurrentDesktop", [](Zelmik& z) { return std::to_string(z.CurrentDesktop()); }, "0"},
@@ -47,6 +49,7 @@ const GuardedOperation kOperations[] = {
     {"SwitchDesktop", [](Zelmik& z) { z.SwitchDesktop(1); return std::string(); }, ""},
     {"SetDesktopWallpaper", [](Zelmik& z) { z.SetDesktopWallpaper(1, L"a", 0); return std::string(); }, "", true},
 };
+// clang-format on
 
 // Puts a fresh connector into one of the not-connected states, with a host
 // window present for it to (wrongly) talk to.
@@ -59,13 +62,30 @@ struct State {
 const State kStates[] = {
     {"never connected", [](FakeHost&, Zelmik&) {}, false},
     {"refused with -1",
-     [](FakeHost& h, Zelmik& z) { h.SetPluginNumber(-1); EXPECT_FALSE(z.Connect(L"Resumora")); }, true},
+     [](FakeHost& h, Zelmik& z) {
+       h.SetPluginNumber(-1);
+       EXPECT_FALSE(z.Connect(L"Resumora"));
+     },
+     true},
     {"refused with -40000 (no overflow either)",
-     [](FakeHost& h, Zelmik& z) { h.SetPluginNumber(-40000); EXPECT_FALSE(z.Connect(L"Resumora")); }, true},
+     [](FakeHost& h, Zelmik& z) {
+       h.SetPluginNumber(-40000);
+       EXPECT_FALSE(z.Connect(L"Resumora"));
+     },
+     true},
     {"refused with 0",
-     [](FakeHost& h, Zelmik& z) { h.SetPluginNumber(0); EXPECT_FALSE(z.Connect(L"Resumora")); }, false},
+     [](FakeHost& h, Zelmik& z) {
+       h.SetPluginNumber(0);
+       EXPECT_FALSE(z.Connect(L"Resumora"));
+     },
+     false},
     {"after Disconnect",
-     [](FakeHost& h, Zelmik& z) { h.SetPluginNumber(3); EXPECT_TRUE(z.Connect(L"Resumora")); z.Disconnect(); }, false},
+     [](FakeHost& h, Zelmik& z) {
+       h.SetPluginNumber(3);
+       EXPECT_TRUE(z.Connect(L"Resumora"));
+       z.Disconnect();
+     },
+     false},
 };
 
 TEST(Guards, NothingIsSentWhileNotConnectedButTheWallpaperAfterARefusal) {

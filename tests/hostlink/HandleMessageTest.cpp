@@ -54,7 +54,10 @@ TEST(HandleMessage, EveryNotification) {
   const MessageCase cases[] = {
       {"Switching", zelmik::NTF_SWITCHING, 0x00010003, 0x00040002, {"Switching 2 4 3 1"}},
       {"Switched", zelmik::NTF_SWITCHED, 0x00010003, 0x00040002, {"Switched 2 4 3 1"}},
-      {"SwitchRequest, ReturnValue untouched", zelmik::NTF_SWITCHREQUEST, 0x00010003, 0x00040002,
+      {"SwitchRequest, ReturnValue untouched",
+       zelmik::NTF_SWITCHREQUEST,
+       0x00010003,
+       0x00040002,
        {"SwitchRequest 2 4 3 1 0"}},
       {"Shutdown ignores its values", zelmik::NTF_SHUTDOWN, 0xFFFFFFFF, 123, {"Shutdown"}},
       {"Load ignores its values", zelmik::NTF_LOAD, 7, 0xFFFFFFFF, {"Load"}},
@@ -64,9 +67,15 @@ TEST(HandleMessage, EveryNotification) {
       {"MenuCommand 70000", zelmik::NTF_MENUCOMMAND, 70000, 9, {"MenuCommand 70000"}},
       {"MenuCommand -5", zelmik::NTF_MENUCOMMAND, static_cast<std::uint32_t>(-5), 0, {"MenuCommand -5"}},
       {"DesktopCountChanged 70000", zelmik::NTF_DESKTOPCOUNTCHANGED, 70000, 0, {"DesktopCountChanged 70000"}},
-      {"DesktopCountChanged -5", zelmik::NTF_DESKTOPCOUNTCHANGED, static_cast<std::uint32_t>(-5), 0,
+      {"DesktopCountChanged -5",
+       zelmik::NTF_DESKTOPCOUNTCHANGED,
+       static_cast<std::uint32_t>(-5),
+       0,
        {"DesktopCountChanged -5"}},
-      {"PowerEvent passes both whole", zelmik::NTF_POWEREVENT, static_cast<std::uint32_t>(-5), 0x80000000,
+      {"PowerEvent passes both whole",
+       zelmik::NTF_POWEREVENT,
+       static_cast<std::uint32_t>(-5),
+       0x80000000,
        {"PowerEvent -5 -2147483648"}},
       {"1907 is no plain notification", 1907, 1, 1, {}},
       {"1901", 1901, 1, 1, {}},
@@ -82,12 +91,23 @@ TEST(HandleMessage, EveryNotification) {
 TEST(HandleMessage, SwitchHalvesMustFitIn16Bits) {
   // Each of the four halves in turn: 32767 passes, 32768 and 65535 stop the
   // message before its event.
-  struct Switch { UINT uMsg; const char* event; const char* tail; };
+  struct Switch {
+    UINT uMsg;
+    const char* event;
+    const char* tail;
+  };
   const Switch switches[] = {{zelmik::NTF_SWITCHING, "Switching", ""},
                              {zelmik::NTF_SWITCHED, "Switched", ""},
                              {zelmik::NTF_SWITCHREQUEST, "SwitchRequest", " 0"}};
-  struct Half { const char* name; bool inW; int shift; };
-  const Half halves[] = {{"FromDesktop", false, 0}, {"ToDesktop", false, 16}, {"Flags", true, 0}, {"Trigger", true, 16}};
+  struct Half {
+    const char* name;
+    bool inW;
+    int shift;
+  };
+  const Half halves[] = {{"FromDesktop", false, 0},
+                         {"ToDesktop", false, 16},
+                         {"Flags", true, 0},
+                         {"Trigger", true, 16}};
   Connected s;
   for (const Switch& sw : switches) {
     for (int h = 0; h < 4; ++h) {
@@ -111,8 +131,12 @@ TEST(HandleMessage, SwitchRequestAnswersWithReturnValue) {
   Connected s;
   for (std::int32_t set : {7, -1, 0x7FFFFFFF}) {
     s.events.onSwitchRequest = [set](std::int32_t& ReturnValue) { ReturnValue = set; };
-    Check(s, {"ReturnValue " + std::to_string(set), zelmik::NTF_SWITCHREQUEST, 0, 0x00020001,
-              {"SwitchRequest 1 2 0 0 0"}, set});
+    Check(s, {"ReturnValue " + std::to_string(set),
+              zelmik::NTF_SWITCHREQUEST,
+              0,
+              0x00020001,
+              {"SwitchRequest 1 2 0 0 0"},
+              set});
   }
   // No owner, so no handler: the answer stays 0.
   testing_support::FakeHost& host = s.host;
@@ -160,8 +184,7 @@ void CheckRecord(Connected& s, const std::string& name, HWND sender, ULONG_PTR c
   s.events.log.clear();
   if (fails == Fails::InvalidArgument)
     EXPECT_THROW(s.connector->HandleMessage(nullptr, WM_COPYDATA, w, record.Param()), std::invalid_argument);
-  else
-    EXPECT_EQ(s.connector->HandleMessage(nullptr, WM_COPYDATA, w, record.Param()), 0);
+  else EXPECT_EQ(s.connector->HandleMessage(nullptr, WM_COPYDATA, w, record.Param()), 0);
   EXPECT_EQ(s.events.log, events) << "direct call";
   s.events.log.clear();
   EXPECT_EQ(SendMessageA(s.connector->hWnd(), WM_COPYDATA, w, record.Param()), 0);
@@ -174,7 +197,8 @@ TEST(HandleMessage, OptionValueRecordsFromTheHost) {
   const ULONG_PTR code = zelmik::CD_OPTIONVALUE;
   CheckRecord(s, "integer -1", host, code, Cat({{1}, {1, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}}),
               {"IntegerOptionValue 1 -1"});
-  CheckRecord(s, "string abc", host, code, Cat({{2}, {5, 0, 0, 0}, Ascii("abc"), {0}}), {"StringOptionValue 5 \"abc\""});
+  CheckRecord(s, "string abc", host, code, Cat({{2}, {5, 0, 0, 0}, Ascii("abc"), {0}}),
+              {"StringOptionValue 5 \"abc\""});
   CheckRecord(s, "string empty", host, code, Cat({{2}, {5, 0, 0, 0}, {0}}), {"StringOptionValue 5 \"\""});
   CheckRecord(s, "last byte dropped whatever it is", host, code, Cat({{2}, {5, 0, 0, 0}, Ascii("abcd")}),
               {"StringOptionValue 5 \"abc\""});
@@ -229,7 +253,8 @@ TEST(HandleMessage, RecordsOfEveryLengthReadNothingBeyondTheirEnd) {
   // No data at all, as a sender may give for an empty record.
   COPYDATASTRUCT empty{zelmik::CD_OPTIONVALUE, 0, nullptr};
   EXPECT_EQ(SendMessageA(s.connector->hWnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(host),
-                         reinterpret_cast<LPARAM>(&empty)), 0);
+                         reinterpret_cast<LPARAM>(&empty)),
+            0);
   EXPECT_TRUE(s.events.log.empty());
 }
 

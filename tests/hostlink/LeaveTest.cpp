@@ -26,6 +26,18 @@ struct Owner : RecordingEvents {
   Zelmik::Ptr connector = Zelmik::Create(this);
 };
 
+// A host and an owner's connector registered with it as number 3.
+struct ConnectedOwner {
+  ConnectedOwner() {
+    host.SetPluginNumber(3);
+    connected = owner.connector->Connect(L"Resumora");
+    host.ClearRequests();
+  }
+  FakeHost host;
+  Owner owner;
+  bool connected = false;
+};
+
 bool IsDisconnect(const Request& r) { return !r.IsRecord() && r.message == zelmik::MSG_DISCONNECT; }
 
 // Every operation that can send, called on an inert connector: each must send
@@ -101,13 +113,12 @@ TEST(Leave, AShutdownInsideAnyRequestLeavesTheConnectorInertUntilTheRequestRetur
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost host;
-    host.SetPluginNumber(3);
-    Owner owner;
+    ConnectedOwner s;
+    ASSERT_TRUE(s.connected);
+    FakeHost& host = s.host;
+    Owner& owner = s.owner;
     Zelmik& connector = *owner.connector;
-    ASSERT_TRUE(connector.Connect(L"Resumora"));
     const HWND window = connector.hWnd();
-    host.ClearRequests();
 
     bool fired = false;
     std::vector<std::string> order;
@@ -121,8 +132,7 @@ TEST(Leave, AShutdownInsideAnyRequestLeavesTheConnectorInertUntilTheRequestRetur
       SendMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
       // Whatever the host still sends reaches no handler now.
       SendMessageA(window, zelmik::NTF_CONFIGURE, 0, 0);
-      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE,
-                                  wire::IntegerOptionValueRecord(1, 3));
+      testing_support::SendRecord(window, host.Window(), zelmik::CD_OPTIONVALUE, wire::IntegerOptionValueRecord(1, 3));
       order.push_back("request answered");
       return 0;
     });
@@ -199,13 +209,12 @@ TEST(Leave, DisconnectAndConnectAfterAPendingLeave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost host;
-    host.SetPluginNumber(3);
-    Owner owner;
+    ConnectedOwner s;
+    ASSERT_TRUE(s.connected);
+    FakeHost& host = s.host;
+    Owner& owner = s.owner;
     Zelmik& connector = *owner.connector;
-    ASSERT_TRUE(connector.Connect(L"Resumora"));
     const HWND window = connector.hWnd();
-    host.ClearRequests();
     std::vector<std::string> seen;
     bool fired = false;
     host.SetAnswer([&](const Request& r) -> LRESULT {

@@ -105,7 +105,11 @@ TEST(Lifecycle, AConnectorRegistersItsWindowClassWhenWindowsHasNone) {
 }
 
 TEST(Lifecycle, FindsTheHostByTitleAndEitherClass) {
-  struct Case { const char* className; const char* title; bool found; };
+  struct Case {
+    const char* className;
+    const char* title;
+    bool found;
+  };
   const Case cases[] = {
       {"ThunderRT6FormDC", "Zelmik - Main Menu", true},
       {"ThunderFormDC", "Zelmik - Main Menu", true},
@@ -206,14 +210,21 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
   const Case cases[] = {
       {"Disconnect", 7, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT", "MSG_DISCONNECT 7 0"}, 0, 0},
       {"Disconnect, host refuses", -1, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT"}, 0, 0},
-      {"Disconnect and Connect again", 7,
+      {"Disconnect and Connect again",
+       7,
        [](Zelmik& z) {
          z.Disconnect();
          EXPECT_TRUE(z.Connect(L"Resumora"));
        },
-       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 1},
-      {"Connect again", 7, [](Zelmik& z) { EXPECT_TRUE(z.Connect(L"Resumora")); },
-       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"}, 8, 2},
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"},
+       8,
+       1},
+      {"Connect again",
+       7,
+       [](Zelmik& z) { EXPECT_TRUE(z.Connect(L"Resumora")); },
+       {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"},
+       8,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

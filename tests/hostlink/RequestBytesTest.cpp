@@ -91,17 +91,17 @@ const RecordCase kRecordCases[] = {
     {"InsertMainMenuItem, icon handle passed through",
      [](Zelmik& z) { z.InsertMainMenuItem(4, L"", reinterpret_cast<HICON>(0x00C0FFEE)); },
      zelmik::CD_INSERTMAINMENUITEM, Cat({{0x04, 0x00, 0x00, 0x00}, {0xEE, 0xFF, 0xC0, 0x00}})},
-    {"SetDesktopWallpaper(2, ab, 5, 1): Force before Style",
-     [](Zelmik& z) { z.SetDesktopWallpaper(2, L"ab", 5, 1); }, zelmik::CD_SETDESKTOPWALLPAPER,
+    {"SetDesktopWallpaper(2, ab, 5, 1): Force before Style", [](Zelmik& z) { z.SetDesktopWallpaper(2, L"ab", 5, 1); },
+     zelmik::CD_SETDESKTOPWALLPAPER,
      Cat({{0x02, 0x00, 0x00, 0x00}, {0x01, 0x00, 0x00, 0x00}, {0x05, 0x00, 0x00, 0x00}, {0x61, 0x00, 0x62, 0x00}})},
-    {"SetDesktopWallpaper(2, empty, 5): Force default 0",
-     [](Zelmik& z) { z.SetDesktopWallpaper(2, L"", 5); }, zelmik::CD_SETDESKTOPWALLPAPER,
+    {"SetDesktopWallpaper(2, empty, 5): Force default 0", [](Zelmik& z) { z.SetDesktopWallpaper(2, L"", 5); },
+     zelmik::CD_SETDESKTOPWALLPAPER,
      Cat({{0x02, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}, {0x05, 0x00, 0x00, 0x00}})},
     {"SetDesktopWallpaper keeps UTF-16 that ANSI cannot hold",
      [](Zelmik& z) { z.SetDesktopWallpaper(-1, L"\u65E5\u0416", 0, 0); }, zelmik::CD_SETDESKTOPWALLPAPER,
      Cat({{0xFF, 0xFF, 0xFF, 0xFF}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0xE5, 0x65, 0x16, 0x04}})},
-    {"GetDesktopName(4): capacity at offset 4", [](Zelmik& z) { z.GetDesktopName(4); },
-     zelmik::CD_GETDESKTOPNAME, Cat({{0x04, 0x00, 0x00, 0x00}, {0x00, 0x04, 0x00, 0x00}})},
+    {"GetDesktopName(4): capacity at offset 4", [](Zelmik& z) { z.GetDesktopName(4); }, zelmik::CD_GETDESKTOPNAME,
+     Cat({{0x04, 0x00, 0x00, 0x00}, {0x00, 0x04, 0x00, 0x00}})},
     {"GetDesktopName(-2)", [](Zelmik& z) { z.GetDesktopName(-2); }, zelmik::CD_GETDESKTOPNAME,
      Cat({{0xFE, 0xFF, 0xFF, 0xFF}, {0x00, 0x04, 0x00, 0x00}})},
     {"LanguageFile: capacity at offset 0", [](Zelmik& z) { z.LanguageFile(); }, zelmik::CD_GETLANGUAGEFILE,
@@ -145,8 +145,11 @@ TEST(RequestBytes, ConnectSendsTheNameTwiceAndTheBlockExists) {
 // ---- The answers of the plain requests ----------------------------------------
 
 TEST(RequestAnswers, DesktopQueriesNarrowTo16BitsOrThrow) {
-  struct Case { LRESULT answer; bool overflows; };
-  const Case cases[] = {{3, false}, {0, false}, {-1, false}, {32767, false}, {-32768, false},
+  struct Case {
+    LRESULT answer;
+    bool overflows;
+  };
+  const Case cases[] = {{3, false},    {0, false},    {-1, false},    {32767, false},    {-32768, false},
                         {32768, true}, {40000, true}, {-32769, true}, {0x7FFFFFFF, true}};
   Connected s;
   ASSERT_TRUE(s.connected);
@@ -167,7 +170,8 @@ TEST(RequestAnswers, DesktopQueriesNarrowTo16BitsOrThrow) {
 
 TEST(RequestAnswers, PortableOnlyForExactlyOne) {
   Connected s;
-  for (auto [answer, expected] : {std::pair<LRESULT, bool>{1, true}, {0, false}, {2, false}, {-1, false}, {257, false}}) {
+  for (auto [answer, expected] :
+       {std::pair<LRESULT, bool>{1, true}, {0, false}, {2, false}, {-1, false}, {257, false}}) {
     s.host.SetAnswer([answer = answer](const testing_support::Request&) { return answer; });
     EXPECT_EQ(s.connector->Portable(), expected) << answer;
   }
@@ -186,7 +190,10 @@ TEST(RequestAnswers, SwitchingExceptionIsTheWholeAnswerZeroIncluded) {
 }
 
 TEST(RequestAnswers, SwitchDesktopNeedsAPluginNumberOf16Bits) {
-  struct Case { LRESULT pluginNumber; bool overflows; };
+  struct Case {
+    LRESULT pluginNumber;
+    bool overflows;
+  };
   for (const Case& c : {Case{32767, false}, Case{32768, true}, Case{40000, true}, Case{0x7FFFFFFF, true}}) {
     SCOPED_TRACE(c.pluginNumber);
     Connected s(c.pluginNumber);

@@ -88,8 +88,7 @@ TEST(TextAnswers, AnExistingSmallerMappingOfTheNameIsUsedAndNotOverrun) {
 TEST(TextAnswers, AnExistingMappingOfTheNameWithoutCommittedPagesIsNeverRead) {
   // Someone else made the name first with SEC_RESERVE: the view maps, but
   // its pages hold no memory until committed, and reading one faults.
-  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, 4096,
-                                    kPluginName);
+  HANDLE other = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, 4096, kPluginName);
   ASSERT_NE(other, nullptr);
   Connected s;
   ASSERT_TRUE(s.connected);

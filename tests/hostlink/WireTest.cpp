@@ -26,10 +26,10 @@ const RecordCase kRecordCases[] = {
     {"register integer option (ID at odd offset 1)",
      [] { return wire::RegisterOptionRecord(zelmik::OPT_INTEGER, 1, "Desktop"); },
      Cat({{0x01}, {0x01, 0x00, 0x00, 0x00}, Ascii("Desktop")})},
-    {"register string option, negative ID",
-     [] { return wire::RegisterOptionRecord(zelmik::OPT_STRING, -2, "Path"); },
+    {"register string option, negative ID", [] { return wire::RegisterOptionRecord(zelmik::OPT_STRING, -2, "Path"); },
      Cat({{0x02}, {0xFE, 0xFF, 0xFF, 0xFF}, Ascii("Path")})},
-    {"register option, empty name", [] { return wire::RegisterOptionRecord(zelmik::OPT_INTEGER, 0x01020304, ""); },
+    {"register option, empty name",
+     [] { return wire::RegisterOptionRecord(zelmik::OPT_INTEGER, 0x01020304, ""); },
      {0x01, 0x04, 0x03, 0x02, 0x01}},
     {"set integer option -1", [] { return wire::SetIntegerOptionRecord(1, -1); },
      Cat({{0x01}, {0x01, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}})},
@@ -43,8 +43,7 @@ const RecordCase kRecordCases[] = {
      Cat({{0x09, 0x00, 0x00, 0x00}, Ascii("ab")})},
     {"insert main menu item", [] { return wire::InsertMainMenuItemRecord(3, 0, "x"); },
      Cat({{0x03, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}, Ascii("x")})},
-    {"insert main menu item, icon passed through",
-     [] { return wire::InsertMainMenuItemRecord(-1, 0xCAFEBABEu, ""); },
+    {"insert main menu item, icon passed through", [] { return wire::InsertMainMenuItemRecord(-1, 0xCAFEBABEu, ""); },
      Cat({{0xFF, 0xFF, 0xFF, 0xFF}, {0xBE, 0xBA, 0xFE, 0xCA}})},
     {"wallpaper: Force before Style", [] { return wire::SetDesktopWallpaperRecord(2, u"ab", 5, 1); },
      Cat({{0x02, 0x00, 0x00, 0x00}, {0x01, 0x00, 0x00, 0x00}, {0x05, 0x00, 0x00, 0x00}, {0x61, 0x00, 0x62, 0x00}})},
@@ -72,9 +71,12 @@ TEST(Wire, EveryRecordHasTheBytesOfItsLayout) {
 }
 
 TEST(Wire, MakeLongPutsLowAndHighHalvesWhole) {
-  struct Case { std::int16_t lo, hi; std::uint32_t expected; };
+  struct Case {
+    std::int16_t lo, hi;
+    std::uint32_t expected;
+  };
   const Case cases[] = {
-      {0, 5, 0x00050000u}, {1, 7, 0x00070001u}, {-1, 0, 0x0000FFFFu}, {0, -1, 0xFFFF0000u},
+      {0, 5, 0x00050000u},   {1, 7, 0x00070001u},          {-1, 0, 0x0000FFFFu},         {0, -1, 0xFFFF0000u},
       {-2, -3, 0xFFFDFFFEu}, {32767, -32768, 0x80007FFFu}, {-32768, 32767, 0x7FFF8000u},
   };
   for (const Case& c : cases)
@@ -104,14 +106,26 @@ TEST(Wire, SwitchHalvesAreCheckedOneByOne) {
   const auto top = wire::DecodeSwitch(0x7FFF7FFFu, 0x7FFF7FFFu);
   EXPECT_EQ(top.FromDesktop, 32767);
   EXPECT_EQ(top.Trigger, 32767);
-  for (auto [w, l] : {std::pair{0u, 0x8000u}, {0u, 0x80000000u}, {0x8000u, 0u}, {0x80000000u, 0u},
-                      {0u, 0xFFFFu}, {0xFFFF0000u, 0u}, {0xFFFFFFFFu, 0xFFFFFFFFu}})
+  for (auto [w, l] : {std::pair{0u, 0x8000u},
+                      {0u, 0x80000000u},
+                      {0x8000u, 0u},
+                      {0x80000000u, 0u},
+                      {0u, 0xFFFFu},
+                      {0xFFFF0000u, 0u},
+                      {0xFFFFFFFFu, 0xFFFFFFFFu}})
     EXPECT_THROW(wire::DecodeSwitch(w, l), std::overflow_error) << std::hex << w << " " << l;
 }
 
 TEST(Wire, OptionValueRecords) {
   using Kind = wire::OptionValue::Kind;
-  struct Case { const char* name; Bytes record; Kind kind; std::int32_t id; std::int32_t value; Bytes text; };
+  struct Case {
+    const char* name;
+    Bytes record;
+    Kind kind;
+    std::int32_t id;
+    std::int32_t value;
+    Bytes text;
+  };
   const Case cases[] = {
       {"integer -1", Cat({{1}, {1, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}}), Kind::Integer, 1, -1, {}},
       {"integer with trailing bytes", Cat({{1}, {2, 0, 0, 0}, {7, 0, 0, 0}, {9}}), Kind::Integer, 2, 7, {}},
@@ -137,10 +151,22 @@ TEST(Wire, OptionValueRecords) {
 }
 
 TEST(Wire, TextAnswerLengthDropsTheTerminatorAndStaysInTheBlock) {
-  struct Case { std::int32_t n; std::size_t available; std::size_t expected; };
+  struct Case {
+    std::int32_t n;
+    std::size_t available;
+    std::size_t expected;
+  };
   const Case cases[] = {
-      {4, 1024, 3}, {1, 1024, 0}, {0, 1024, 0}, {-3, 1024, 0}, {-2147483647 - 1, 1024, 0},
-      {1024, 1024, 1023}, {1025, 1024, 1024}, {2147483647, 1024, 1024}, {500, 100, 100}, {5, 0, 0},
+      {4, 1024, 3},
+      {1, 1024, 0},
+      {0, 1024, 0},
+      {-3, 1024, 0},
+      {-2147483647 - 1, 1024, 0},
+      {1024, 1024, 1023},
+      {1025, 1024, 1024},
+      {2147483647, 1024, 1024},
+      {500, 100, 100},
+      {5, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(wire::TextAnswerLength(c.n, c.available), c.expected) << c.n;
 }

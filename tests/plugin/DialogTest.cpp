@@ -21,7 +21,10 @@ class DialogTest : public PluginTest {
     StartAndLoad(5);
   }
 
-  void Configure() { Notify(zelmik::NTF_CONFIGURE); RunLoopIdle(); }
+  void Configure() {
+    Notify(zelmik::NTF_CONFIGURE);
+    RunLoopIdle();
+  }
   void SetUnlockDesktop(std::int32_t value) { SendOption(1, value); }
 
   HWND List() const { return form_->cmbUnlock().Handle(); }
@@ -34,8 +37,13 @@ class DialogTest : public PluginTest {
   int Selected() const { return form_->cmbUnlock().SelectedIndex(); }
   bool Shown() const { return IsWindowVisible(FormWindow()) != FALSE; }
   // The windows that any other program can find and send messages to.
-  struct Target { const char* name; HWND target; };
-  std::vector<Target> TopLevelWindows() const { return {{"form", FormWindow()}, {"application window", app_.Handle()}}; }
+  struct Target {
+    const char* name;
+    HWND target;
+  };
+  std::vector<Target> TopLevelWindows() const {
+    return {{"form", FormWindow()}, {"application window", app_.Handle()}};
+  }
 
   // Picks an entry with the mouse: the list tells its form, as Windows does.
   void Choose(int entry) {
@@ -43,7 +51,10 @@ class DialogTest : public PluginTest {
     SendMessageW(FormWindow(), WM_COMMAND, MAKEWPARAM(resumora::kIdList, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(List()));
   }
-  void ClickOK() { SendMessageW(OK(), BM_CLICK, 0, 0); RunLoopIdle(); }
+  void ClickOK() {
+    SendMessageW(OK(), BM_CLICK, 0, 0);
+    RunLoopIdle();
+  }
   // A key pressed while `target` has the focus, through the real loop.
   void PressKey(HWND target, UINT vk, bool alt = false) {
     const UINT down = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
@@ -71,9 +82,7 @@ class DialogTest : public PluginTest {
   bool ListOpen() const { return SendMessageW(List(), CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
 };
 
-std::vector<std::wstring> Wide(std::initializer_list<const wchar_t*> items) {
-  return {items.begin(), items.end()};
-}
+std::vector<std::wstring> Wide(std::initializer_list<const wchar_t*> items) { return {items.begin(), items.end()}; }
 
 struct ListCase {
   const char* name;
@@ -178,9 +187,21 @@ struct CloseCase {
 
 TEST_F(DialogTest, ClosingByHandStoresNothingAndOnlyHides) {
   const CloseCase cases[] = {
-      {"close box", [](DialogTest& t) { PostMessageW(t.FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); t.RunLoopIdle(); }},
-      {"Alt+F4 on the list", [](DialogTest& t) { t.Focus(t.List()); t.PressKey(t.List(), VK_F4, true); }},
-      {"Alt+F4 on the button", [](DialogTest& t) { t.Focus(t.OK()); t.PressKey(t.OK(), VK_F4, true); }},
+      {"close box",
+       [](DialogTest& t) {
+         PostMessageW(t.FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+         t.RunLoopIdle();
+       }},
+      {"Alt+F4 on the list",
+       [](DialogTest& t) {
+         t.Focus(t.List());
+         t.PressKey(t.List(), VK_F4, true);
+       }},
+      {"Alt+F4 on the button",
+       [](DialogTest& t) {
+         t.Focus(t.OK());
+         t.PressKey(t.OK(), VK_F4, true);
+       }},
       {"WM_CLOSE", [](DialogTest& t) { t.SendFromOutside(t.FormWindow(), WM_CLOSE); }},
   };
   SetUnlockDesktop(2);
@@ -312,14 +333,23 @@ TEST_F(DialogTest, AnOptionValueWhileShowingLeavesTheListAlone) {
   EXPECT_EQ(form_->UnlockDesktop(), 4);
 }
 
+// Where a window of this size sits centred on the primary monitor's work
+// area (the forms layer's own tests move the work area off the screen's edges).
+POINT CentredOnWorkArea(HWND hWnd) {
+  RECT work{}, window{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(hWnd, &window);
+  return {work.left + (work.right - work.left - (window.right - window.left)) / 2,
+          work.top + (work.bottom - work.top - (window.bottom - window.top)) / 2};
+}
+
 TEST_F(DialogTest, CentredOnTheScreenOnceThenItStaysWhereTheUserPutIt) {
   Configure();
   RECT first{};
   GetWindowRect(FormWindow(), &first);
-  const int width = first.right - first.left;
-  const int height = first.bottom - first.top;
-  EXPECT_EQ(first.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-  EXPECT_EQ(first.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  const POINT centred = CentredOnWorkArea(FormWindow());
+  EXPECT_EQ(first.left, centred.x);
+  EXPECT_EQ(first.top, centred.y);
 
   SetWindowPos(FormWindow(), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ClickOK();
@@ -337,8 +367,8 @@ struct ReasonCase {
 
 TEST_F(DialogTest, CloseReasonsProgramSessionEndAndTaskManagerUnloadTheRestHide) {
   namespace Reason = forms::CloseReason;
-  const ReasonCase cases[] = {{Reason::User, false},  {Reason::MdiParent, false}, {Reason::Owner, false},
-                              {6, false},             {-1, false},                {Reason::Program, true}};
+  const ReasonCase cases[] = {{Reason::User, false}, {Reason::MdiParent, false}, {Reason::Owner, false}, {6, false},
+                              {-1, false},           {Reason::Program, true}};
   for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.reason);
     Configure();
@@ -358,8 +388,9 @@ TEST_F(DialogTest, WindowsEndingTheSessionUnloadsTheFormWithoutUnregistering) {
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_FALSE(IsWindow(FormWindow()));
   EXPECT_EQ(sessions_.calls.size(), sessionCalls);
-  ASSERT_TRUE(RunLoopUntil([&] { return !RequestsAfterConnect().empty() &&
-                                         IsMessage(RequestsAfterConnect().back(), zelmik::MSG_DISCONNECT); }));
+  ASSERT_TRUE(RunLoopUntil([&] {
+    return !RequestsAfterConnect().empty() && IsMessage(RequestsAfterConnect().back(), zelmik::MSG_DISCONNECT);
+  }));
 }
 
 TEST_F(DialogTest, ACancelledSessionEndKeepsTheFormAnEndingOneUnloadsItAsked) {
@@ -474,8 +505,8 @@ bool HasResource(LPCSTR name, LPCSTR type) { return FindResourceA(GetModuleHandl
 // The module whose code serves a window: user32 for the plain controls,
 // Common Controls 6 for the themed ones.
 HMODULE ModuleServing(HWND control) {
-  const LONG_PTR procedure =
-      IsWindowUnicode(control) ? GetWindowLongPtrW(control, GWLP_WNDPROC) : GetWindowLongPtrA(control, GWLP_WNDPROC);
+  const LONG_PTR procedure = IsWindowUnicode(control) ? GetWindowLongPtrW(control, GWLP_WNDPROC)
+                                                      : GetWindowLongPtrA(control, GWLP_WNDPROC);
   HMODULE module = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                      reinterpret_cast<LPCSTR>(procedure), &module);
@@ -587,8 +618,32 @@ TEST_F(DialogTest, ADialogLeftOffEveryMonitorIsCentredAgain) {
   Configure();
   RECT again{};
   GetWindowRect(FormWindow(), &again);
-  EXPECT_EQ(again.left, (GetSystemMetrics(SM_CXSCREEN) - (again.right - again.left)) / 2);
-  EXPECT_EQ(again.top, (GetSystemMetrics(SM_CYSCREEN) - (again.bottom - again.top)) / 2);
+  const POINT centred = CentredOnWorkArea(FormWindow());
+  EXPECT_EQ(again.left, centred.x);
+  EXPECT_EQ(again.top, centred.y);
+}
+
+// The open list shows 8 entries, then scrolls: the plain control takes that
+// from the list's height, Common Controls 6 only from CB_SETMINVISIBLE (and
+// shows 30 unless told).
+TEST_F(DialogTest, TheOpenListShowsEightEntriesAndScrollsTheRest) {
+  desktops_.names = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  Configure();
+  ASSERT_EQ(form_->cmbUnlock().Count(), 13);
+  SendMessageW(List(), CB_SHOWDROPDOWN, TRUE, 0);
+  RunLoopIdle();
+  ASSERT_TRUE(ListOpen());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(List(), &info));
+  RECT open{};
+  GetClientRect(info.hwndList, &open);
+  const LRESULT entryHeight = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+  ASSERT_GT(entryHeight, 0);
+  EXPECT_EQ(open.bottom / entryHeight, 8)
+      << "the open list is " << open.bottom << " pixels high, entries " << entryHeight;
+  SendMessageW(List(), CB_SHOWDROPDOWN, FALSE, 0);
+  RunLoopIdle();
 }
 
 // The title bar's and the taskbar's icons are the executable's own, in the
@@ -605,7 +660,8 @@ TEST_F(DialogTest, TheFormsIconsAreTheExecutablesAtTheFormsDpi) {
   for (const int dpi : {form_->Dpi(), form_->Dpi() == 144 ? 96 : 144}) {
     if (dpi != form_->Dpi()) {
       RECT suggested{0, 0, 400, 200};
-      SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+      SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
     }
     for (const IconCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " DPI");

@@ -2,6 +2,7 @@
 // run's screen (the suite runs this file at 96, 120, 144 and 192 DPI).
 #include "PluginFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +43,9 @@ struct PixelRect {
 
 // The layout's twips at each DPI: 4335 x 1305 for the client area; the
 // label 90, 120, 4230 x 315; the list 75, 375, 4140; OK 2760, 825,
-// 1455 x 360; Tahoma 8.25 pt. Halves round away from zero.
+// 1455 x 360; Tahoma 8.25 pt. Halves round away from zero. Where the
+// label's text needs more than its width, the label and the client area
+// are wider by the same pixels (LabelWidening).
 struct DpiRow {
   int dpi;
   SIZE client;
@@ -85,8 +88,8 @@ const ControlCase kControls[] = {
 
 // The label's drawing, as WM_PRINTCLIENT paints it into a bitmap of its size.
 struct LabelInk {
-  int lineHeight = 0;      // the font's text height
-  int lowestInkRow = -1;   // -1: nothing drawn
+  int lineHeight = 0;     // the font's text height
+  int lowestInkRow = -1;  // -1: nothing drawn
   int rightmostInk = -1;
   int width = 0;
 };
@@ -138,6 +141,49 @@ LabelInk InkOf(HWND label) {
   return ink;
 }
 
+// What the label's text needs to be seen whole, in the label's font: its
+// characters' advances on the label's own DC, and the columns that TextOut
+// really inks (under Wine the two differ by several pixels either way).
+int TextNeeds(HWND label) {
+  const std::wstring text = TextOf(label);
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0));
+  HDC own = GetDC(label);
+  HGDIOBJ old = SelectObject(own, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(own, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(own, old);
+  HDC dc = CreateCompatibleDC(own);
+  const int width = 2 * extent.cx + 50, height = 100;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  PatBlt(dc, 0, 0, width, height, WHITENESS);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  int ink = 0;
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) ink = std::max(ink, x + 1);
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(label, own);
+  return std::max<int>(extent.cx, ink);
+}
+
 class LayoutCheck : public PluginTest {
  public:
   void SetUp() override {
@@ -150,10 +196,24 @@ class LayoutCheck : public PluginTest {
   }
 
   // Client area, controls and font against one row of the table.
+  // The label has its figures where its text fits in them, else it is as
+  // wide as its text needs (and one blank column after the ink); the client
+  // area widens by as much as the label.
   void ExpectLaidOutAs(const DpiRow& row) {
+    HWND label = form_->lblUnlock().Handle();
+    ASSERT_TRUE(IsWindow(label));
+    const int labelWidth = ClientRectIn(FormWindow(), label).right - ClientRectIn(FormWindow(), label).left;
+    const int needs = TextNeeds(label);
+    if (needs < row.label.width) {
+      EXPECT_EQ(labelWidth, row.label.width) << "the text fits, yet the label is not as laid out";
+    } else {
+      EXPECT_GE(labelWidth, needs) << "the label is narrower than its text at " << row.dpi << " DPI";
+      EXPECT_LE(labelWidth, needs + 1) << "the label is wider than its text needs";
+    }
+    const int widening = labelWidth - row.label.width;
     RECT client{};
     GetClientRect(FormWindow(), &client);
-    EXPECT_EQ(client.right, row.client.cx) << "client width at " << row.dpi << " DPI";
+    EXPECT_EQ(client.right, row.client.cx + widening) << "client width at " << row.dpi << " DPI";
     EXPECT_EQ(client.bottom, row.client.cy) << "client height at " << row.dpi << " DPI";
     HWND previous = nullptr;
     for (const ControlCase& c : kControls) {
@@ -166,7 +226,9 @@ class LayoutCheck : public PluginTest {
       const RECT r = ClientRectIn(FormWindow(), control);
       EXPECT_EQ(r.left, expected.left);
       EXPECT_EQ(r.top, expected.top);
-      EXPECT_EQ(r.right - r.left, expected.width);
+      if (c.pixels != &DpiRow::label) {
+        EXPECT_EQ(r.right - r.left, expected.width);
+      }
       if (expected.height >= 0) {
         EXPECT_EQ(r.bottom - r.top, expected.height);
       }
@@ -219,32 +281,41 @@ TEST_F(LayoutTest, ClientAreaAndControlsSitAtTheirTwipsAtTheScreensDpi) {
   ExpectLaidOutAs(*row);
 }
 
-// The label keeps its figures and its font, so its text may be wider than
-// it: it is cut at the label's right edge, on the first line, and never
-// wraps onto a line that the list below would hide.
-TEST_F(LayoutTest, TheLabelDrawsOneLineAboveTheList) {
-  HWND label = form_->lblUnlock().Handle();
+// The whole label is seen, on one line that the list below does not hide:
+// a text cut at the label's edge leaves ink in its last pixel column.
+void ExpectWholeLabel(HWND form, HWND label, HWND list) {
   const LabelInk ink = InkOf(label);
   ASSERT_GE(ink.lowestInkRow, 0) << "the label draws nothing";
   EXPECT_LT(ink.lowestInkRow, ink.lineHeight) << "ink below the label's first line: the text wrapped";
-  const RECT labelRect = ClientRectIn(FormWindow(), label);
-  const RECT listRect = ClientRectIn(FormWindow(), form_->cmbUnlock().Handle());
+  EXPECT_LT(ink.rightmostInk, ink.width - 1) << "ink in the label's last column: its text is cut";
+  const RECT labelRect = ClientRectIn(form, label);
+  const RECT listRect = ClientRectIn(form, list);
   EXPECT_LE(labelRect.top + ink.lineHeight, listRect.top) << "the list covers part of the label's line";
+  RECT client{};
+  GetClientRect(form, &client);
+  EXPECT_LE(labelRect.right, client.right) << "the label reaches past the form's edge";
+}
 
-  // What the text needs against what the label has, for the record.
+TEST_F(LayoutTest, TheLabelsWholeTextIsSeenOnOneLineAboveTheList) {
+  HWND label = form_->lblUnlock().Handle();
+  ExpectWholeLabel(FormWindow(), label, form_->cmbUnlock().Handle());
+  const LabelInk ink = InkOf(label);
+
+  // What the text needs against what the label has.
   const std::wstring text = TextOf(label);
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
   SIZE extent{};
-  GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   int fit = 0;
   SIZE unused{};
-  GetTextExtentExPointW(screen, text.c_str(), static_cast<int>(text.size()), ink.width, &fit, nullptr, &unused);
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
+  GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), ink.width, &fit, nullptr, &unused);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
   std::printf("label at %d DPI: text %ld px in %d px of label, ink to x=%d, %d of %u characters whole: \"%ls\"\n",
               form_->Dpi(), extent.cx, ink.width, ink.rightmostInk, fit, static_cast<unsigned>(text.size()),
               text.substr(0, static_cast<std::size_t>(fit)).c_str());
+  EXPECT_EQ(fit, static_cast<int>(text.size())) << "characters cut off at the label's edge";
   EXPECT_EQ(GetWindowLongA(label, GWL_STYLE) & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
 }
 
@@ -267,8 +338,7 @@ TEST_F(LayoutTest, ADpiChangeLaysTheDialogOutAsAStartAtThatDpi) {
     EXPECT_EQ(window.top, suggested.top);
     EXPECT_EQ(SendMessageA(FormWindow(), WM_GETFONT, 0, 0), SendMessageA(form_->cmdOK().Handle(), WM_GETFONT, 0, 0))
         << "the form and its controls share the new font";
-    const LabelInk ink = InkOf(form_->lblUnlock().Handle());
-    EXPECT_LT(ink.lowestInkRow, ink.lineHeight) << "ink below the label's first line";
+    ExpectWholeLabel(FormWindow(), form_->lblUnlock().Handle(), form_->cmbUnlock().Handle());
   }
   const DpiRow* back = RowFor(start);
   ASSERT_NE(back, nullptr);
@@ -296,6 +366,50 @@ TEST_F(LayoutTest, AForgedDpiChangeNeitherFaultsNorBreaksTheLayout) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SendFromOutside(FormWindow(), 0x02E0, c.wParam, c.lParam), 0);
     EXPECT_EQ(form_->Dpi(), row->dpi);
+    ExpectLaidOutAs(*row);
+  }
+}
+
+// Windows' scales run from 50 % (48 DPI) to 500 % (480 DPI): a move to
+// either end lays the dialog out again, a DPI just outside is no screen's
+// and changes nothing.
+TEST_F(LayoutTest, TheDpisOfWindowsScalesAndNoOthersReLayOutTheDialog) {
+  const int start = RunDpi();
+  const DpiRow* row = RowFor(start);
+  ASSERT_NE(row, nullptr);
+  struct BoundCase {
+    int dpi;
+    bool laysOut;
+    PixelRect ok;  // OK at that DPI, when laid out
+    LONG fontHeight;
+  };
+  const BoundCase cases[] = {
+      {48, true, {92, 28, 49, 12}, -6},
+      {480, true, {920, 275, 485, 120}, -55},
+      {47, false, {}, 0},
+      {481, false, {}, 0},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " DPI");
+    RECT suggested{10, 10, 300, 200};
+    SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(c.dpi, c.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    if (!c.laysOut) {
+      EXPECT_EQ(form_->Dpi(), start);
+      ExpectLaidOutAs(*row);
+      continue;
+    }
+    EXPECT_EQ(form_->Dpi(), c.dpi);
+    HWND ok = form_->cmdOK().Handle();
+    const RECT r = ClientRectIn(FormWindow(), ok);
+    EXPECT_EQ(r.left, c.ok.left);
+    EXPECT_EQ(r.top, c.ok.top);
+    EXPECT_EQ(r.right - r.left, c.ok.width);
+    EXPECT_EQ(r.bottom - r.top, c.ok.height);
+    LOGFONTA lf{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(ok, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, c.fontHeight);
+    SendMessageA(FormWindow(), 0x02E0, MAKEWPARAM(start, start), reinterpret_cast<LPARAM>(&suggested));
     ExpectLaidOutAs(*row);
   }
 }

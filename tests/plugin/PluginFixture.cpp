@@ -148,9 +148,7 @@ std::string Describe(const Request& r) {
         std::snprintf(text, sizeof text, "CD_GETDESKTOPNAME %d",
                       r.payload.size() >= 4 ? static_cast<int>(zelmik::wire::ReadInt32(r.payload.data())) : -999);
         return text;
-      default:
-        std::snprintf(text, sizeof text, "record %lu", static_cast<unsigned long>(r.code));
-        return text;
+      default: std::snprintf(text, sizeof text, "record %lu", static_cast<unsigned long>(r.code)); return text;
     }
   }
   switch (r.message) {
@@ -165,9 +163,7 @@ std::string Describe(const Request& r) {
       std::snprintf(text, sizeof text, "MSG_SWITCHDESKTOP wParam=0x%08lx desktop=%ld",
                     static_cast<unsigned long>(r.wParam), static_cast<long>(r.lParam));
       return text;
-    default:
-      std::snprintf(text, sizeof text, "message %u", r.message);
-      return text;
+    default: std::snprintf(text, sizeof text, "message %u", r.message); return text;
   }
 }
 

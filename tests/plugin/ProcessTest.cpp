@@ -11,8 +11,8 @@
 
 namespace {
 
-using zelmik::UniqueHandle;
 using testing_support::Request;
+using zelmik::UniqueHandle;
 
 std::string BinaryDir() {
   char path[MAX_PATH]{};
@@ -74,8 +74,7 @@ bool StillRunning(const Child& process) { return WaitForSingleObject(process.Get
 // A top-level window of the given process.
 HWND FindWindowOf(const Child& process, const char* className, const char* title) {
   const DWORD id = GetProcessId(process.Get());
-  for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w;
-       w = FindWindowExA(nullptr, w, className, title)) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w; w = FindWindowExA(nullptr, w, className, title)) {
     DWORD owner = 0;
     GetWindowThreadProcessId(w, &owner);
     if (owner == id) return w;

@@ -56,8 +56,9 @@ TEST_F(WtsSessionNotificationsTest, UnregisterTellsWindowsToForgetTheWindowItReg
   ASSERT_EQ(sessions_.Register(form_, NOTIFY_FOR_THIS_SESSION), 0u);
   ASSERT_EQ(sessions_.Register(other_, NOTIFY_FOR_ALL_SESSIONS), 0u);
   sessions_.Unregister(form_);
-  const std::vector<WtsCall> expected = {
-      {true, form_, NOTIFY_FOR_THIS_SESSION}, {true, other_, NOTIFY_FOR_ALL_SESSIONS}, {false, form_, 0}};
+  const std::vector<WtsCall> expected = {{true, form_, NOTIFY_FOR_THIS_SESSION},
+                                         {true, other_, NOTIFY_FOR_ALL_SESSIONS},
+                                         {false, form_, 0}};
   EXPECT_EQ(wtsapi.calls, expected)
       << "Unregister calls WTSUnRegisterSessionNotification for the window, once; Register passes window and flags on";
 }

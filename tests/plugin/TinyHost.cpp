@@ -67,8 +67,8 @@ void Print(const char* line) {
 
 // Drops the dialog's list down, as a click on its arrow would.
 void OpenTheList() {
-  Sleep(1500);          // let the dialog's activation settle first
-  SetCursorPos(0, 0);   // an open list highlights the entry under the pointer
+  Sleep(1500);         // let the dialog's activation settle first
+  SetCursorPos(0, 0);  // an open list highlights the entry under the pointer
   HWND form = FindWindowA(nullptr, "Resumora - Zelmik");
   HWND list = form ? FindWindowExA(form, nullptr, "ComboBox", nullptr) : nullptr;
   if (!list) {
@@ -93,8 +93,7 @@ void PrintPictureRect() {
   RECT openRect{};
   if (open && IsWindowVisible(open) && GetWindowRect(open, &openRect)) UnionRect(&picture, &picture, &openRect);
   char line[96];
-  std::snprintf(line, sizeof line, "picture %ld %ld %ld %ld", picture.left, picture.top, picture.right,
-                picture.bottom);
+  std::snprintf(line, sizeof line, "picture %ld %ld %ld %ld", picture.left, picture.top, picture.right, picture.bottom);
   Print(line);
 }
 
@@ -110,19 +109,14 @@ int main(int argc, char** argv) {
       std::snprintf(line, sizeof line, "record %lu", static_cast<unsigned long>(r.code));
       Print(line);
       switch (r.code) {
-        case zelmik::CD_CONNECT:
-          plugin = reinterpret_cast<HWND>(r.wParam);
-          return 1;
-        case zelmik::CD_SHAREDMEMORY:
-          PostMessageA(host.Window(), kAfterConnect, 0, 0);
-          return 0;
+        case zelmik::CD_CONNECT: plugin = reinterpret_cast<HWND>(r.wParam); return 1;
+        case zelmik::CD_SHAREDMEMORY: PostMessageA(host.Window(), kAfterConnect, 0, 0); return 0;
         case zelmik::CD_GETDESKTOPNAME: {
           const std::int32_t desktop = r.payload.size() >= 4 ? zelmik::wire::ReadInt32(r.payload.data()) : 0;
           const bool known = desktop >= 1 && desktop <= static_cast<std::int32_t>(options.names.size());
           return testing_support::FakeHost::WriteReply("Resumora", known ? options.names[desktop - 1] : "");
         }
-        default:
-          return 0;
+        default: return 0;
       }
     }
     std::snprintf(line, sizeof line, "message %u %lu %ld", r.message, static_cast<unsigned long>(r.wParam),

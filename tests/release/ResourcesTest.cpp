@@ -34,8 +34,8 @@ std::wstring PluginPath() {
 class ResourceFile {
  public:
   ResourceFile()
-      : module_(LoadLibraryExW(PluginPath().c_str(), nullptr,
-                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+      : module_(
+            LoadLibraryExW(PluginPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
   ~ResourceFile() {
     if (module_) FreeLibrary(module_);
   }
@@ -112,8 +112,7 @@ struct TextRule {
 void ExpectRules(const std::string& manifest, const std::vector<TextRule>& rules) {
   for (const TextRule& rule : rules) {
     bool found = manifest.find(rule.text) != std::string::npos;
-    EXPECT_EQ(found, rule.present) << rule.what << ": " << (rule.present ? "missing " : "must not have ")
-                                   << rule.text;
+    EXPECT_EQ(found, rule.present) << rule.what << ": " << (rule.present ? "missing " : "must not have ") << rule.text;
   }
 }
 
@@ -121,21 +120,23 @@ TEST(Resources, ProcessManifestText) {
   ResourceFile file;
   std::string manifest = file.Bytes(kManifest, MAKEINTRESOURCEW(RESUMORA_PROCESS_MANIFEST_ID));
   ASSERT_FALSE(manifest.empty()) << "no RT_MANIFEST " << RESUMORA_PROCESS_MANIFEST_ID;
-  ExpectRules(manifest, {
-      {"runs as the user who starts it", R"(<requestedExecutionLevel level="asInvoker")", true},
-      {"Windows 7", R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>)", true},
-      {"Windows 8", R"(<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>)", true},
-      {"Windows 8.1", R"(<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>)", true},
-      {"Windows 10 and 11", R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)", true},
-      {"per-monitor on 8.1, system-aware before",
-       R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)", true},
-      {"Per-Monitor V2 on Windows 10",
-       R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>)",
-       true},
-      {"the protocol's text is ANSI: the code page stays the system's", "<activeCodePage", false},
-      {"comctl32 6 only around the dialog's controls, not in every start", "Common-Controls", false},
-      {"no dependency loaded into every start", "<dependency", false},
-  });
+  ExpectRules(
+      manifest,
+      {
+          {"runs as the user who starts it", R"(<requestedExecutionLevel level="asInvoker")", true},
+          {"Windows 7", R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>)", true},
+          {"Windows 8", R"(<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>)", true},
+          {"Windows 8.1", R"(<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>)", true},
+          {"Windows 10 and 11", R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)", true},
+          {"per-monitor on 8.1, system-aware before",
+           R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)", true},
+          {"Per-Monitor V2 on Windows 10",
+           R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>)",
+           true},
+          {"the protocol's text is ANSI: the code page stays the system's", "<activeCodePage", false},
+          {"comctl32 6 only around the dialog's controls, not in every start", "Common-Controls", false},
+          {"no dependency loaded into every start", "<dependency", false},
+      });
 }
 
 TEST(Resources, ThemedControlsManifestText) {
@@ -143,15 +144,15 @@ TEST(Resources, ThemedControlsManifestText) {
   std::string manifest = file.Bytes(kManifest, MAKEINTRESOURCEW(RESUMORA_THEMED_CONTROLS_MANIFEST_ID));
   ASSERT_FALSE(manifest.empty()) << "no RT_MANIFEST " << RESUMORA_THEMED_CONTROLS_MANIFEST_ID;
   ExpectRules(manifest, {
-      {"the dependency", "<dependentAssembly>", true},
-      {"Common Controls", R"(name="Microsoft.Windows.Common-Controls")", true},
-      {"version 6", R"(version="6.0.0.0")", true},
-      {"Microsoft's key", R"(publicKeyToken="6595b64144ccf1df")", true},
-      {"32-bit", R"(processorArchitecture="x86")", true},
-      {"nothing for the process: that is manifest 1's", "<trustInfo", false},
-      {"nothing for the process: that is manifest 1's", "<windowsSettings", false},
-      {"nothing for the process: that is manifest 1's", "<compatibility", false},
-  });
+                            {"the dependency", "<dependentAssembly>", true},
+                            {"Common Controls", R"(name="Microsoft.Windows.Common-Controls")", true},
+                            {"version 6", R"(version="6.0.0.0")", true},
+                            {"Microsoft's key", R"(publicKeyToken="6595b64144ccf1df")", true},
+                            {"32-bit", R"(processorArchitecture="x86")", true},
+                            {"nothing for the process: that is manifest 1's", "<trustInfo", false},
+                            {"nothing for the process: that is manifest 1's", "<windowsSettings", false},
+                            {"nothing for the process: that is manifest 1's", "<compatibility", false},
+                        });
 }
 
 // ---- The manifests as Windows reads them ----------------------------------
@@ -207,9 +208,8 @@ class Activation {
 
 std::wstring GuidText(const GUID& id) {
   wchar_t text[40]{};
-  swprintf(text, ARRAYSIZE(text), L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.Data1, id.Data2,
-           id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
-           id.Data4[7]);
+  swprintf(text, ARRAYSIZE(text), L"{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", id.Data1, id.Data2, id.Data3,
+           id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
   return text;
 }
 
@@ -248,11 +248,10 @@ TEST(Resources, ProcessManifestAsWindowsReadsIt) {
     if (type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) systems.push_back(GuidText(id));
   }
   std::sort(systems.begin(), systems.end());
-  EXPECT_EQ(systems, (std::vector<std::wstring>{
-                         L"{1F676C76-80E1-4239-95BB-83D0F6D0DA78}",    // 8.1
-                         L"{35138B9A-5D96-4FBD-8E2D-A2440225F93A}",    // 7
-                         L"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}",    // 8
-                         L"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"}));  // 10, 11
+  EXPECT_EQ(systems, (std::vector<std::wstring>{L"{1F676C76-80E1-4239-95BB-83D0F6D0DA78}",     // 8.1
+                                                L"{35138B9A-5D96-4FBD-8E2D-A2440225F93A}",     // 7
+                                                L"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}",     // 8
+                                                L"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"}));  // 10, 11
 
   EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
   EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
@@ -286,7 +285,8 @@ TEST(Resources, ThemedControlsManifestBringsCommonControls6AndTheProcessManifest
   ASSERT_NE(process.Get(), INVALID_HANDLE_VALUE) << "Windows rejects manifest 1, error " << process.Error();
 
   const std::wstring themedFile = CommonControlsFile(themed.Get());
-  EXPECT_NE(themedFile.find(kCommonControls6), std::wstring::npos) << "comctl32 under manifest 3: " << Narrow(themedFile);
+  EXPECT_NE(themedFile.find(kCommonControls6), std::wstring::npos)
+      << "comctl32 under manifest 3: " << Narrow(themedFile);
   const std::wstring plainFile = CommonControlsFile(process.Get());
   EXPECT_FALSE(plainFile.empty());
   EXPECT_EQ(plainFile.find(L"\\winsxs\\"), std::wstring::npos) << "comctl32 under manifest 1: " << Narrow(plainFile);
@@ -418,8 +418,8 @@ TEST(Resources, IconHasEverySizeTheShellAndTheTitleBarAskFor) {
                                                    LR_DEFAULTCOLOR);
     EXPECT_EQ(picked, entry.id);
     // ...and can draw it at that size.
-    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()),
-                                          TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    HICON icon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()), TRUE,
+                                          0x00030000, size, size, LR_DEFAULTCOLOR);
     ASSERT_NE(icon, nullptr) << "error " << GetLastError();
     ICONINFO iconInfo{};
     ASSERT_TRUE(GetIconInfo(icon, &iconInfo));

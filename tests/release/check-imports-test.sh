@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # scripts/check-imports.sh against programs built to fail it, and one that
 # passes: each case must end with the exit code and the reason it names.
-# usage: check-imports-test.sh CHECK_IMPORTS FIXTURE_DIR
+# Then its table of what Windows 7 lacks, which must name only real
+# functions, and a fixture for each of those that the plugin looks up at run
+# time (a name of the table, or of a DLL that Windows 7 lacks whole, quoted
+# in the plugin's sources).
+# usage: check-imports-test.sh CHECK_IMPORTS FIXTURE_DIR PLUGIN_SOURCES
 set -uo pipefail
-check=$1 fixtures=$2
+check=$1 fixtures=$2 plugin=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "not a program" > "$work/notes.exe"
@@ -15,9 +19,14 @@ $work/missing.exe                    | 1 | missing.exe: no such file
 $work/notes.exe                      | 1 | cannot read it
 $fixtures/imports_no_imports.exe     | 1 | no import table found
 $fixtures/imports_foreign_dll.exe    | 1 | imports imports_fixture_foreign.dll, which is not a Windows system DLL
-$fixtures/imports_newer_function.exe | 1 | imports GetDpiForWindow from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
-$fixtures/imports_newer_kernel_function.exe | 1 | imports AddDllDirectory from kernel32.dll, which Windows 7 lacks (Windows 8 and later)
-$fixtures/imports_newer_dll.exe      | 1 | imports shcore.dll, which Windows 7 lacks (Windows 8.1 and later)
+$fixtures/imports_GetDpiForWindow.exe | 1 | imports GetDpiForWindow from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_AdjustWindowRectExForDpi.exe | 1 | imports AdjustWindowRectExForDpi from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_GetSystemMetricsForDpi.exe | 1 | imports GetSystemMetricsForDpi from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_EnableNonClientDpiScaling.exe | 1 | imports EnableNonClientDpiScaling from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_GetThreadDpiAwarenessContext.exe | 1 | imports GetThreadDpiAwarenessContext from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_AreDpiAwarenessContextsEqual.exe | 1 | imports AreDpiAwarenessContextsEqual from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$fixtures/imports_GetDpiForMonitor.exe | 1 | imports shcore.dll, which Windows 7 lacks (Windows 8.1 and later)
+$fixtures/imports_AddDllDirectory.exe | 1 | imports AddDllDirectory from kernel32.dll, which Windows 7 lacks (Windows 8 and later)
 "
 failures=0
 while IFS='|' read -r program expected message; do
@@ -43,4 +52,49 @@ if [ $? -ne 1 ]; then
 else
   echo "ok   a missing program among good ones fails the run"
 fi
+
+# The table: every row real as it is; a misspelt function, or a DLL that
+# MinGW-w64 does not know, fails the table check with the row named.
+table_case() {  # table_case WHAT EXPECTED-STATUS MESSAGE SCRIPT
+  local output status
+  output=$(bash "$4" --check-table 2>&1)
+  status=$?
+  if [ "$status" != "$2" ] || ! grep -qF -- "$3" <<< "$output"; then
+    echo "FAIL table, $1: exit $status (expected $2), said:"
+    echo "$output" | sed 's/^/    /'
+    echo "    expected: $3"
+    failures=$((failures + 1))
+  else
+    echo "ok   table, $1: exit $status, $3"
+  fi
+}
+table_case "as it is" 0 "table ok:" "$check"
+sed 's/^\(user32.dll  *\)GetSystemMetricsForDpi /\1GetSystemMetricForDpi  /' "$check" > "$work/typo.sh"
+table_case "a misspelt function" 1 "names GetSystemMetricForDpi of user32.dll, which" "$work/typo.sh"
+sed 's/^shcore.dll  /shcorx.dll  /' "$check" > "$work/no-dll.sh"
+table_case "an unknown DLL" 1 "names shcorx.dll, for which MinGW-w64 has no import library" "$work/no-dll.sh"
+
+# What the plugin looks up at run time: every quoted name in its sources
+# that the table names, or that a DLL the table names whole exports.
+table=$(awk '/^newer_than_windows7=/ { on = 1; next } on && /^'"'"'$/ { exit } on && NF == 3 { print $1, $2 }' "$check")
+lacking=$(echo "$table" | awk '$2 != "*" { print $2 }')
+for dll in $(echo "$table" | awk '$2 == "*" { print $1 }'); do
+  library=$(i686-w64-mingw32-gcc-posix -print-file-name="lib${dll%.dll}.a")
+  lacking+=$'\n'$(i686-w64-mingw32-nm -g "$library" 2>/dev/null |
+    awk 'NF >= 2 && $(NF-1) == "I" && $NF ~ /^__imp__/ { name = substr($NF, 8); sub(/@[0-9]+$/, "", name); print name }')
+done
+looked_up=$(grep -rhoE '"[A-Za-z][A-Za-z0-9]+"' --include='*.cpp' --include='*.h' "$plugin" | tr -d '"' | sort -u |
+  grep -xF -f <(echo "$lacking" | sed '/^$/d'))
+if [ -z "$looked_up" ]; then
+  echo "FAIL the plugin's sources look up no function that Windows 7 lacks: the scan is broken"
+  failures=$((failures + 1))
+fi
+for function in $looked_up; do
+  if [ -f "$fixtures/imports_$function.exe" ]; then
+    echo "ok   $function, which the plugin looks up at run time, has a fixture"
+  else
+    echo "FAIL $function, which the plugin looks up at run time, has no fixture imports_$function (tests/release/CMakeLists.txt)"
+    failures=$((failures + 1))
+  fi
+done
 [ $failures -eq 0 ]

@@ -37,9 +37,9 @@ package "$build" "$work/dist-1"
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 epoch=$(cached RESUMORA_SOURCE_DATE_EPOCH)
 [ -n "$epoch" ] || { echo "no RESUMORA_SOURCE_DATE_EPOCH in $build/CMakeCache.txt" >&2; exit 1; }
-SOURCE_DATE_EPOCH=$epoch "${nogit[@]}" cmake -S "$work/src" -B "$work/build" \
-  -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-mingw-i686.cmake" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" >/dev/null
-"${nogit[@]}" cmake --build "$work/build" --target Resumora -j"$(nproc)" >/dev/null
+. "$root/scripts/lib/build.sh"
+(export GIT_CEILING_DIRECTORIES="$work" SOURCE_DATE_EPOCH=$epoch &&
+  resumora_build "$work/src" "$work/build" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -- --target Resumora >/dev/null)
 
 (umask 077 && TZ=Pacific/Kiritimati package "$work/build" "$work/dist-2")
 

@@ -86,8 +86,8 @@ TEST(ForeignStorm, UserDataOverwrittenThroughoutTheTrafficChangesNothing) {
 
   std::mt19937 rng(kForeignSeed);
   const auto value = [&rng]() -> std::uint32_t {
-    static const std::uint32_t edges[] = {0, 1, 8, 0x10, 0xFFFF, 0x10000, 0x12345678, 0x7FFFFFFF, 0x80000000,
-                                          0xFFFFFFFF};
+    static const std::uint32_t edges[] = {0,       1,          8,          0x10,       0xFFFF,
+                                          0x10000, 0x12345678, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     return rng() % 3 == 0 ? edges[rng() % std::size(edges)] : rng();
   };
   // What the foreign program writes: values of its own, or what it read from
@@ -114,8 +114,7 @@ TEST(ForeignStorm, UserDataOverwrittenThroughoutTheTrafficChangesNothing) {
     if (storm::IsExcluded(m)) continue;
     if (m < WM_USER)
       for (std::uint8_t t = 0; t < 3; ++t) shots.push_back({t, m});
-    else if (rng() % 4 == 0)
-      shots.push_back({static_cast<std::uint8_t>(rng() % 3), m});
+    else if (rng() % 4 == 0) shots.push_back({static_cast<std::uint8_t>(rng() % 3), m});
   }
   std::shuffle(shots.begin(), shots.end(), rng);
 
@@ -136,7 +135,8 @@ TEST(ForeignStorm, UserDataOverwrittenThroughoutTheTrafficChangesNothing) {
           << "the plugin stopped answering at " << t.name << " message " << shots[i].message << " after " << i
           << " messages";
       ASSERT_TRUE(plugin.process.Running())
-          << (plugin.process.ExitCode() == kEndedByHangGuard ? "the plugin hung (ended by the test)" : "the plugin ended")
+          << (plugin.process.ExitCode() == kEndedByHangGuard ? "the plugin hung (ended by the test)"
+                                                             : "the plugin ended")
           << " at " << t.name << " message " << shots[i].message << " after " << i << " messages";
     }
   }

@@ -69,8 +69,7 @@ ChildProcess ChildProcess::Start(const std::string& path, const std::string& arg
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   // Nothing inherited: a plugin must not hold the test's output open.
-  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return {};
   CloseHandle(info.hThread);
   return ChildProcess(info.hProcess, info.dwProcessId);
@@ -177,8 +176,7 @@ std::vector<HWND> OverwriteUserData(DWORD pid, const std::function<LONG_PTR(HWND
 std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,
                             std::chrono::milliseconds timeout) {
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutA(target, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()),
-                           &answer))
+  if (!SendMessageTimeoutA(target, message, wParam, lParam, SMTO_NORMAL, static_cast<UINT>(timeout.count()), &answer))
     return std::nullopt;
   return static_cast<LRESULT>(answer);
 }
@@ -192,76 +190,22 @@ std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, cons
   return Send(target, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&record), timeout);
 }
 
-namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char chunk[4096];
-  DWORD got = 0;
-  // Files under /proc report no size: read until nothing comes.
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
-  CloseHandle(file);
-  return text;
-}
-
-}  // namespace
-
 std::string HostMarker() {
   // Our Linux process id: Windows process ids start over in every Wine
   // session, and /proc shows the processes of all of them.
   static const std::string marker = [] {
-    const std::string stat = ReadWholeFile("Z:\\proc\\self\\stat");
-    const auto digits = stat.find_first_not_of("0123456789");
-    const bool read = digits != 0 && digits != std::string::npos;
-    return kHostMarker + (read ? stat.substr(0, digits) : std::to_string(GetCurrentProcessId()));
+    const int pid = linuxproc::OwnPid();
+    return kHostMarker + std::to_string(pid > 0 ? pid : static_cast<int>(GetCurrentProcessId()));
   }();
   return marker;
 }
 
 int LinuxPidOfPlugin() {
-  const std::string marker = HostMarker();
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA("Z:\\proc\\*", &entry);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  int found = 0;
-  do {
-    const std::string name = entry.cFileName;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // Wine shows the Windows command line as the Linux one.
-    const std::string commandLine = ReadWholeFile("Z:\\proc\\" + name + "\\cmdline");
-    if (commandLine.find(marker) == std::string::npos) continue;
-    found = std::stoi(name);
-  } while (!found && FindNextFileA(search, &entry));
-  FindClose(search);
-  return found;
+  const std::vector<int> pids = linuxproc::PidsWithMarker(HostMarker());
+  return pids.empty() ? 0 : pids.front();
 }
 
-std::uint64_t CpuTicks(int linuxPid) {
-  if (linuxPid <= 0) return 0;
-  const std::string stat = ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\stat");
-  // Fields after the command name in parentheses; utime and stime are the 12th and 13th of them.
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::uint64_t fields[13] = {};
-  const char* p = stat.c_str() + close + 2;
-  for (int i = 0; i < 13 && *p; ++i) {
-    while (*p == ' ') ++p;
-    if (i >= 11) fields[i] = std::strtoull(p, nullptr, 10);
-    while (*p && *p != ' ') ++p;
-  }
-  return fields[11] + fields[12];
-}
-
-std::size_t AnonymousBytes(int linuxPid) {
-  if (linuxPid <= 0) return 0;
-  const std::string status = ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\status");
-  const auto at = status.find("RssAnon:");
-  if (at == std::string::npos) return 0;
-  return static_cast<std::size_t>(std::strtoull(status.c_str() + at + 8, nullptr, 10)) * 1024;
-}
+std::size_t AnonymousBytes(int linuxPid) { return static_cast<std::size_t>(linuxproc::RssAnonKiB(linuxPid)) * 1024; }
 
 // ---- PluginHost ------------------------------------------------------------
 
@@ -342,13 +286,12 @@ LRESULT PluginHost::Answer(const Request& request) {
     case zelmik::MSG_LOADSETTINGS: {
       // The stored value follows while the plugin still waits for this answer.
       if (HWND connector = Connector(static_cast<int>(request.wParam)))
-        SendRecord(connector, Window(), zelmik::CD_OPTIONVALUE, zelmik::wire::IntegerOptionValueRecord(1, unlockDesktop));
+        SendRecord(connector, Window(), zelmik::CD_OPTIONVALUE,
+                   zelmik::wire::IntegerOptionValueRecord(1, unlockDesktop));
       return 0;
     }
-    case zelmik::MSG_GETDESKTOPCOUNT:
-      return desktopCount;
-    default:
-      return 0;
+    case zelmik::MSG_GETDESKTOPCOUNT: return desktopCount;
+    default: return 0;
   }
 }
 
@@ -371,10 +314,8 @@ std::size_t CountOf(const std::vector<Request>& requests, const std::function<bo
 std::string Describe(const std::vector<Request>& requests) {
   std::ostringstream out;
   for (const auto& r : requests) {
-    if (r.IsRecord())
-      out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
-    else
-      out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
+    if (r.IsRecord()) out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
+    else out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
   }
   return out.str();
 }
@@ -413,9 +354,12 @@ StartedPlugin StartPlugin(PluginHost& host) {
   if (host.PluginCount() == before) return plugin;
   plugin.number = before + 1;
   // Connected once the reply block is announced; then let it finish loading.
-  host.WaitFor([&](const Request& r) {
-    return r.IsRecord() && r.code == zelmik::CD_SHAREDMEMORY && r.wParam == reinterpret_cast<WPARAM>(host.Connector(plugin.number));
-  }, 5s);
+  host.WaitFor(
+      [&](const Request& r) {
+        return r.IsRecord() && r.code == zelmik::CD_SHAREDMEMORY &&
+               r.wParam == reinterpret_cast<WPARAM>(host.Connector(plugin.number));
+      },
+      5s);
   WaitForInputIdle(plugin.process.Handle(), 5000);
   plugin.form = WaitProcessWindow(plugin.process.Id(), "Resumora - Zelmik");
   plugin.app = WaitProcessWindow(plugin.process.Id(), "Resumora");

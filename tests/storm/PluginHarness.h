@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "LinuxProc.h"
 
 namespace harness {
 
@@ -85,7 +86,7 @@ std::optional<LRESULT> SendRecord(HWND target, HWND sender, ULONG_PTR code, cons
 // ids repeat. Meant for one plugin at a time; 0 when none is found.
 int LinuxPidOfPlugin();
 // utime + stime of /proc/PID/stat, in clock ticks: whether it spins.
-std::uint64_t CpuTicks(int linuxPid);
+using linuxproc::CpuTicks;
 // RssAnon of /proc/PID/status in bytes: the heap and other private memory
 // actually in use, the measure that a leak makes grow. 0 when unreadable.
 std::size_t AnonymousBytes(int linuxPid);

@@ -86,8 +86,8 @@ class OtherWindow {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "StormOtherWindow";
     RegisterClassA(&wc);
-    hWnd_ = CreateWindowExA(0, wc.lpszClassName, "Storm: not the host", 0, 0, 0, 0, 0, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+    hWnd_ = CreateWindowExA(0, wc.lpszClassName, "Storm: not the host", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                            nullptr);
   }
   ~OtherWindow() {
     if (hWnd_) DestroyWindow(hWnd_);
@@ -107,11 +107,13 @@ class Dice {
   std::uint32_t Any() { return rng_(); }
   std::uint32_t Below(std::uint32_t n) { return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng_); }
   template <class T, std::size_t N>
-  T Pick(const T (&values)[N]) { return values[Below(N)]; }
+  T Pick(const T (&values)[N]) {
+    return values[Below(N)];
+  }
   // Mostly small values, where the meaning changes; sometimes anything.
   std::uint32_t Value() {
-    static const std::uint32_t edges[] = {0, 1, 2, 3, 7, 8, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF,
-                                          0x80000000, 0xFFFFFFFF, 0xFFFF8000};
+    static const std::uint32_t edges[] = {0,      1,      2,       3,          7,          8,          0x7FFF,
+                                          0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF8000};
     return Below(3) == 0 ? Pick(edges) : Any();
   }
   std::vector<std::uint8_t> Bytes(std::size_t n) {
@@ -142,7 +144,9 @@ class Storm {
   void Special() {
     const HWND connector = plugin_.connector;
     switch (dice_.Below(20)) {
-      case 0: case 1: case 2: {  // a record of random code, size and content from the host
+      case 0:
+      case 1:
+      case 2: {  // a record of random code, size and content from the host
         const ULONG_PTR code = dice_.Below(2) ? CD_OPTIONVALUE : dice_.Value();
         const std::size_t size = dice_.Below(2) ? dice_.Below(16) : dice_.Below(4097);
         Record(connector, host_.Window(), code, dice_.Bytes(size));
@@ -155,7 +159,8 @@ class Storm {
                wire::IntegerOptionValueRecord(1, static_cast<std::int32_t>(dice_.Value())));
         break;
       }
-      case 4: case 5: {  // option values beyond 16 bits, and other options
+      case 4:
+      case 5: {  // option values beyond 16 bits, and other options
         static const std::int32_t values[] = {70000, -70000, INT_MAX, INT_MIN, 32768, -32769, 65535, 65539, 0, -1};
         const std::int32_t id = dice_.Below(2) ? 1 : static_cast<std::int32_t>(dice_.Value());
         Record(connector, host_.Window(), CD_OPTIONVALUE, wire::IntegerOptionValueRecord(id, dice_.Pick(values)));
@@ -164,8 +169,9 @@ class Storm {
       case 6: {  // string values, among them the record without its last byte
         auto record = wire::StringOptionValueRecord(1, "");
         if (dice_.Below(2)) record.pop_back();
-        else record = wire::StringOptionValueRecord(static_cast<std::int32_t>(dice_.Value()),
-                                                    std::string(dice_.Below(300), 'x'));
+        else
+          record = wire::StringOptionValueRecord(static_cast<std::int32_t>(dice_.Value()),
+                                                 std::string(dice_.Below(300), 'x'));
         Record(connector, host_.Window(), CD_OPTIONVALUE, record);
         break;
       }
@@ -175,18 +181,21 @@ class Storm {
         Record(t.hWnd, host_.Window(), dice_.Value(), dice_.Bytes(dice_.Below(64)));
         break;
       }
-      case 8: case 9: case 10: {  // switch notifications, halves beyond 32767 half of the time
+      case 8:
+      case 9:
+      case 10: {  // switch notifications, halves beyond 32767 half of the time
         static const UINT switches[] = {NTF_SWITCHING, NTF_SWITCHED, NTF_SWITCHREQUEST};
         Deliver({connector, "connector"}, dice_.Pick(switches), dice_.Value(), dice_.Value());
         break;
       }
       case 11: {  // the other notifications with whole values
-        static const UINT others[] = {NTF_HOTKEY, NTF_MENUCOMMAND, NTF_DESKTOPCOUNTCHANGED, NTF_POWEREVENT, 1907,
-                                      1901, 1913};
+        static const UINT others[] = {NTF_HOTKEY, NTF_MENUCOMMAND, NTF_DESKTOPCOUNTCHANGED, NTF_POWEREVENT, 1907, 1901,
+                                      1913};
         Deliver({connector, "connector"}, dice_.Pick(others), dice_.Value(), dice_.Value());
         break;
       }
-      case 12: case 13: {  // session events, the unlock among them
+      case 12:
+      case 13: {  // session events, the unlock among them
         static const std::uint32_t events[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 0xFFFFFFFF};
         Deliver({plugin_.form, "form"}, WM_WTSSESSION_CHANGE_, dice_.Pick(events), dice_.Value());
         break;
@@ -306,12 +315,14 @@ TEST(StormShards, ArgumentIsKOfN) {
     const char* text;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> shard;  // index from 0, count
   } cases[] = {
-      {"1/4", std::pair{0u, 4u}}, {"4/4", std::pair{3u, 4u}}, {"1/1", std::pair{0u, 1u}},
-      {"12/1000", std::pair{11u, 1000u}},
-      {"0/4", std::nullopt},      {"5/4", std::nullopt},      {"1/0", std::nullopt},
-      {"1/1001", std::nullopt},   {"/4", std::nullopt},       {"1/", std::nullopt},
-      {"1/4x", std::nullopt},     {"a/4", std::nullopt},      {"-1/4", std::nullopt},
-      {"1/+4", std::nullopt},     {"14", std::nullopt},       {"", std::nullopt},
+      {"1/4", std::pair{0u, 4u}}, {"4/4", std::pair{3u, 4u}},
+      {"1/1", std::pair{0u, 1u}}, {"12/1000", std::pair{11u, 1000u}},
+      {"0/4", std::nullopt},      {"5/4", std::nullopt},
+      {"1/0", std::nullopt},      {"1/1001", std::nullopt},
+      {"/4", std::nullopt},       {"1/", std::nullopt},
+      {"1/4x", std::nullopt},     {"a/4", std::nullopt},
+      {"-1/4", std::nullopt},     {"1/+4", std::nullopt},
+      {"14", std::nullopt},       {"", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto shard = ParseShard(c.text);
@@ -343,7 +354,10 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   // Every message number to every window, in a random order, with the
   // protocol's own traffic mixed in: one special after every fourth. The
   // order is the same in every shard, which sends its own part of it.
-  struct Shot { std::uint16_t target; std::uint16_t message; };
+  struct Shot {
+    std::uint16_t target;
+    std::uint16_t message;
+  };
   std::vector<Shot> sweep;
   for (std::uint32_t m = 0; m <= 0xFFFF; ++m)
     if (!storm::IsExcluded(m))
@@ -356,29 +370,27 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   // the sweep), or half of a shard too small for that.
   const std::size_t begin = shard->Begin(sweep.size()), end = shard->End(sweep.size());
   const std::size_t warmUp = begin + std::min(sweep.size() / 10, (end - begin) / 2);
-  const auto growthBound =
-      static_cast<std::size_t>(kGrowthBound * (end - warmUp) / (sweep.size() - sweep.size() / 10));
+  const auto growthBound = static_cast<std::size_t>(kGrowthBound * (end - warmUp) / (sweep.size() - sweep.size() / 10));
   std::size_t baseline = 0;
   for (std::size_t i = begin; i < end; ++i) {
     if (i == warmUp) baseline = AnonymousBytes(linuxPid);
     storm.Plain(targets[sweep[i].target], sweep[i].message);
     if (i % 4 == 3) storm.Special();
     ASSERT_EQ(storm.TimedOut(), 0u) << "the plugin stopped answering at " << storm.FirstTimeout() << storm.Recent();
-    ASSERT_TRUE(plugin.process.Running()) << "the plugin ended (exit code " << plugin.process.ExitCode()
-                                             << ") after " << storm.Sent() << " messages, the last:" << storm.Recent()
-                                             << "\nits last requests:" << Describe(LastRequests(host, 6))
-                                             << "\nwindows alive: " << IsWindow(plugin.form) << IsWindow(plugin.app)
-                                             << IsWindow(plugin.connector) << ", wait "
-                                             << WaitForSingleObject(plugin.process.Handle(), 0) << ", pid "
-                                             << GetProcessId(plugin.process.Handle()) << "/" << plugin.process.Id();
+    ASSERT_TRUE(plugin.process.Running())
+        << "the plugin ended (exit code " << plugin.process.ExitCode() << ") after " << storm.Sent()
+        << " messages, the last:" << storm.Recent() << "\nits last requests:" << Describe(LastRequests(host, 6))
+        << "\nwindows alive: " << IsWindow(plugin.form) << IsWindow(plugin.app) << IsWindow(plugin.connector)
+        << ", wait " << WaitForSingleObject(plugin.process.Handle(), 0) << ", pid "
+        << GetProcessId(plugin.process.Handle()) << "/" << plugin.process.Id();
   }
   std::printf("storm: %zu messages sent\n", storm.Sent());
 
   ASSERT_TRUE(plugin.process.Running()) << "the plugin ended during the storm";
   for (const auto& t : targets) EXPECT_TRUE(IsWindow(t.hWnd)) << "the " << t.name << " window is gone";
   const std::size_t after = AnonymousBytes(linuxPid);
-  std::printf("storm: anonymous resident bytes %zu after warm-up, %zu after the storm (%zu allowed)\n", baseline,
-              after, baseline + growthBound);
+  std::printf("storm: anonymous resident bytes %zu after warm-up, %zu after the storm (%zu allowed)\n", baseline, after,
+              baseline + growthBound);
   EXPECT_GT(baseline, 0u) << "the plugin's memory could not be read";
   EXPECT_LT(after, baseline + growthBound) << "the plugin grew during the storm";
 

@@ -20,25 +20,25 @@ const char* StatusWord(int status) {
 
 // Notifications that every plugin must answer, whether it uses them or not.
 const char* const kNotifications[] = {
-    "load", "configure", "switching 1 2", "switched 1 2", "switchrequest 1 2", "hotkey 1", "menu 1",
-    "desktopcount 4", "power 10 0", "option 1 2", "option-string 2 \"x\"", "send 1913 0 0",
+    "load",   "configure",      "switching 1 2", "switched 1 2", "switchrequest 1 2",     "hotkey 1",
+    "menu 1", "desktopcount 4", "power 10 0",    "option 1 2",   "option-string 2 \"x\"", "send 1913 0 0",
 };
 
 // Records and messages that no host sends, but any program can: each must
 // leave the plugin running and answering.
 const char* const kMalformed[] = {
-    "record 1907",                            // no bytes at all
-    "record 1907 01",                         // type only
-    "record 1907 01 010000",                  // the ID cut short
-    "record 1907 01 01000000 0300",           // an integer value cut short
-    "record 1907 02 01000000",                // a string without even its terminating byte
-    "record 1907 02 01000000 41424344",       // a string whose last byte is no terminator
-    "record 1907 03 01000000 03000000",       // an unknown type
-    "record 1907 FF FFFFFFFF FFFFFFFF FF",    // every bit set
-    "record 4242 01 02 03",                   // an unknown record code
-    "record 2002 52 65",                      // a request's code, sent the other way
-    "send 1907 1 2",                          // the option record's number as a plain message
-    "switching 65535 65535 65535 65535",      // halves that fit no 16-bit desktop number
+    "record 1907",                          // no bytes at all
+    "record 1907 01",                       // type only
+    "record 1907 01 010000",                // the ID cut short
+    "record 1907 01 01000000 0300",         // an integer value cut short
+    "record 1907 02 01000000",              // a string without even its terminating byte
+    "record 1907 02 01000000 41424344",     // a string whose last byte is no terminator
+    "record 1907 03 01000000 03000000",     // an unknown type
+    "record 1907 FF FFFFFFFF FFFFFFFF FF",  // every bit set
+    "record 4242 01 02 03",                 // an unknown record code
+    "record 2002 52 65",                    // a request's code, sent the other way
+    "send 1907 1 2",                        // the option record's number as a plain message
+    "switching 65535 65535 65535 65535",    // halves that fit no 16-bit desktop number
     "switchrequest 32768 1",
     "send 1901 0 0",
     "send 1913 0xFFFFFFFF 0xFFFFFFFF",
@@ -62,7 +62,8 @@ std::optional<std::string> WaitForLine(Transcript& transcript, const std::string
                                        Transcript::Cursor& cursor, Gone gone) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     if (auto line = transcript.WaitFor(pattern, std::min(left, std::chrono::milliseconds(200)), cursor)) return line;
     if (gone()) return transcript.WaitFor(pattern, std::chrono::milliseconds(0), cursor);
@@ -141,8 +142,9 @@ std::optional<Checker::Instance> Checker::StartAndRegister(std::string& why) {
   // Its registration is done when it reads its messages; a plugin that
   // announces its reply block does so right after CD_CONNECT.
   launcher_.WaitUntilIdle(limitMs_);
-  instance.replyBlock = transcript_.WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(instance.number) + " ",
-                                            std::chrono::milliseconds(std::min<DWORD>(limitMs_, 1000)), cursor)
+  instance.replyBlock = transcript_
+                            .WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(instance.number) + " ",
+                                     std::chrono::milliseconds(std::min<DWORD>(limitMs_, 1000)), cursor)
                             .has_value();
   instance_ = instance;
   return instance;
@@ -266,8 +268,9 @@ Checker::Result Checker::Registers() {
 
 Checker::Result Checker::ReplyBlock() {
   if (!announced_)
-    return {Status::Skip, "no reply block announced (CD_SHAREDMEMORY) right after its registration: a plugin needs "
-                          "one only to read text answers"};
+    return {Status::Skip,
+            "no reply block announced (CD_SHAREDMEMORY) right after its registration: a plugin needs "
+            "one only to read text answers"};
   // The announcement as the host took it: a "! " line when it was no mapping name.
   Transcript::Cursor cursor{};
   auto line = transcript_.WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(registeredAs_.number) + " ",
@@ -303,8 +306,8 @@ Checker::Result Checker::MalformedRecords() {
   for (const char* command : kMalformed)
     if (!Send(command, why)) return {Status::Fail, why};
   if (!Send("hotkey 1", why)) return {Status::Fail, "after the malformed records, " + why};
-  return {Status::Pass, std::to_string(std::size(kMalformed)) +
-                            " malformed records and messages: still running, and answering"};
+  return {Status::Pass,
+          std::to_string(std::size(kMalformed)) + " malformed records and messages: still running, and answering"};
 }
 
 Checker::Result Checker::HostileTextAnswers() {
@@ -348,10 +351,12 @@ Checker::Result Checker::NestedShutdown() {
   std::string why;
   if (!StartAndRegister(why)) return {Status::Fail, why};
   const std::int32_t number = instance_->number;
-  host_.WithTestHooks([number](TestHooks& hooks) {
-    hooks.shutdownInside = number;
-    hooks.shutdownSentDuring.clear();
-  }, limitMs_);
+  host_.WithTestHooks(
+      [number](TestHooks& hooks) {
+        hooks.shutdownInside = number;
+        hooks.shutdownSentDuring.clear();
+      },
+      limitMs_);
   Transcript::Cursor since = transcript_.End();
   // Its own requests come while it is loaded or configured.
   for (const char* command : {"load", "configure"}) {
@@ -423,9 +428,8 @@ Checker::Result Checker::HostDies() {
   auto started = childLines.WaitFor("# started * process=", std::chrono::milliseconds(limitMs_), cursor);
   auto loaded = childLines.WaitFor("# loaded", std::chrono::milliseconds(limitMs_), cursor);
   DWORD pluginId = started ? static_cast<DWORD>(std::stoul(Between(*started, "process=", " "))) : 0;
-  zelmik::UniqueHandle plugin(pluginId ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION,
-                                                     FALSE, pluginId)
-                                       : nullptr);
+  zelmik::UniqueHandle plugin(
+      pluginId ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pluginId) : nullptr);
   TerminateProcess(child.Get(), 1);
   WaitForSingleObject(child.Get(), limitMs_);
   toChild.Reset();
@@ -455,8 +459,9 @@ Checker::Result Checker::HostDies() {
 
 Checker::Result Checker::NoWindowFaults() {
   if (options_.faultLog.empty())
-    return {Status::Skip, "Wine reports the faults it swallows in window procedures only on its own standard error: "
-                          "run the check through zelmik-check.sh to see them"};
+    return {Status::Skip,
+            "Wine reports the faults it swallows in window procedures only on its own standard error: "
+            "run the check through zelmik-check.sh to see them"};
   char debug[256] = {};
   if (GetEnvironmentVariableA("WINEDEBUG", debug, sizeof debug) && std::string(debug).find("seh") == std::string::npos)
     return {Status::Skip, std::string("WINEDEBUG=") + debug + " hides Wine's reports of faults (add err+seh)"};

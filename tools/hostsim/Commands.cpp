@@ -26,7 +26,8 @@ constexpr CommandEntry kCommands[] = {
     {"desktopcount", "N", A::Numbers, 1, 1, nullptr, &H::DesktopCount, true,
      "NTF_DESKTOPCOUNTCHANGED with wParam N (the host's own list is not changed: see desktops)"},
     {"power", "WPARAM LPARAM", A::Numbers, 2, 2, nullptr, &H::Power, true, "NTF_POWEREVENT"},
-    {"send", "MSG WPARAM LPARAM", A::Numbers, 3, 3, nullptr, &H::Send, true, "any plain message to the plugin's window"},
+    {"send", "MSG WPARAM LPARAM", A::Numbers, 3, 3, nullptr, &H::Send, true,
+     "any plain message to the plugin's window"},
     {"option", "ID VALUE", A::Numbers, 2, 2, nullptr, &H::Option, true,
      "an integer CD_OPTIONVALUE record (1907) for the plugin, wParam the host window"},
     {"option-string", "ID TEXT", A::NumberAndText, 2, 2, nullptr, &H::OptionString, true,
@@ -81,8 +82,7 @@ const CommandEntry* FindCommand(std::string_view name) {
 
 std::string CommandUsage() {
   std::size_t width = 0;
-  for (const auto& command : kCommands)
-    width = std::max(width, command.name.size() + 1 + command.synopsis.size());
+  for (const auto& command : kCommands) width = std::max(width, command.name.size() + 1 + command.synopsis.size());
   std::string out = "commands (one per line; host commands take plugin=N):\n";
   for (const auto& command : kCommands) {
     std::string line = "  ";

@@ -69,12 +69,13 @@ Plugin* HostCommandRunner::TargetOrReport(const Command& command) {
   return plugin;
 }
 
-bool HostCommandRunner::Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam, LPARAM lParam,
-                       const std::string& details) {
+bool HostCommandRunner::Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam,
+                              LPARAM lParam, const std::string& details) {
   Plugin* plugin = TargetOrReport(command);
   if (!plugin) return false;
   notifier_.Notify(*plugin, message, wParam, lParam, name + " plugin=" + std::to_string(plugin->number) + details,
-         "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+                   "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                       " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
   return true;
 }
 
@@ -138,8 +139,8 @@ bool HostCommandRunner::Option(const Command& command) {
   if (!plugin) return false;
   std::int32_t id = Arg(command, 0), value = Arg(command, 1);
   notifier_.SendOptionValue(*plugin, wire::IntegerOptionValueRecord(id, value),
-                  "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
-                      " integer=" + std::to_string(value));
+                            "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
+                                " integer=" + std::to_string(value));
   return true;
 }
 
@@ -148,8 +149,8 @@ bool HostCommandRunner::OptionString(const Command& command) {
   if (!plugin) return false;
   std::int32_t id = Arg(command, 0);
   notifier_.SendOptionValue(*plugin, wire::StringOptionValueRecord(id, command.args[1]),
-                  "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
-                      " string=" + Quote(command.args[1]));
+                            "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
+                                " string=" + Quote(command.args[1]));
   return true;
 }
 
@@ -163,7 +164,8 @@ bool HostCommandRunner::Record(const Command& command) {
   }
   auto code = static_cast<std::uint32_t>(Arg(command, 0));
   notifier_.SendRecord(*plugin, code, bytes,
-                       "record " + std::to_string(code) + " plugin=" + std::to_string(plugin->number) + " bytes=" + HexBytes(bytes));
+                       "record " + std::to_string(code) + " plugin=" + std::to_string(plugin->number) +
+                           " bytes=" + HexBytes(bytes));
   return true;
 }
 

@@ -21,7 +21,10 @@ namespace hostsim {
 class HostCommandRunner : private HostCommands {
  public:
   HostCommandRunner(HostState& state, Notifier& notifier, Launcher& launcher)
-      : state_(state), transcript_(state.transcript), options_(state.options), notifier_(notifier),
+      : state_(state),
+        transcript_(state.transcript),
+        options_(state.options),
+        notifier_(notifier),
         launcher_(launcher) {}
 
   // False when the command could not be carried out; the transcript says why.

@@ -108,7 +108,8 @@ bool HostCommandRunner::DialogSelect(const Command& command) {
   LRESULT result = SendMessageA(combo, CB_SETCURSEL, entry, 0);
   // Tell the dialog, as the list does when the user picks with the mouse.
   SendMessageA(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-  transcript_.Note("user picks entry " + command.args[0] + (result == CB_ERR ? " (no such entry: nothing selected)" : ""));
+  transcript_.Note("user picks entry " + command.args[0] +
+                   (result == CB_ERR ? " (no such entry: nothing selected)" : ""));
   return true;
 }
 

@@ -30,8 +30,7 @@ void HostState::SaveSettingsFile() {
   if (options.settingsPath.empty()) return;
   if (WriteWholeFile(DosPath(options.settingsPath), settings.Serialize()))
     transcript.Note("settings written to " + options.settingsPath);
-  else
-    transcript.Failure("cannot write settings to " + options.settingsPath);
+  else transcript.Failure("cannot write settings to " + options.settingsPath);
 }
 
 }  // namespace hostsim

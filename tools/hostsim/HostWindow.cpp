@@ -27,8 +27,8 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
   wc.lpszClassName = className_.c_str();
   if (!RegisterClassA(&wc)) return;
   // Top-level and hidden: plugins find it with FindWindowA by class and title.
-  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200,
-                          100, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
+                          nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (hWnd_) transcript_.Note("host window " + HexHandle(hWnd_) + " class=\"" + className_ + "\"");
 }
 
@@ -89,25 +89,20 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         transcript_.Problem("WM_COPYDATA without a record");
         return 0;
       }
-    {
-      const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
-      server_.AfterRequest(uMsg, record.dwData);
-      return result;
-    }
+      {
+        const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
+        server_.AfterRequest(uMsg, record.dwData);
+        return result;
+      }
     case kRunCommand: {
       std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
       (*work)->ok = (*work)->job();
       return 0;
     }
-    case RequestServer::kDeliverOptions:
-      server_.DeliverOptions(static_cast<std::int32_t>(wParam));
-      return 0;
-    case kClose:
-      DestroyWindow(hWnd_);
-      return 0;
-    case WM_CLOSE:
-      return 0;  // only the script ends the host
+    case RequestServer::kDeliverOptions: server_.DeliverOptions(static_cast<std::int32_t>(wParam)); return 0;
+    case kClose: DestroyWindow(hWnd_); return 0;
+    case WM_CLOSE: return 0;  // only the script ends the host
     case WM_DESTROY:
       hWnd_ = nullptr;
       PostQuitMessage(0);

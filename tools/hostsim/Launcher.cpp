@@ -84,7 +84,8 @@ bool Launcher::WaitExit(DWORD limitMs) {
 
 std::optional<DWORD> Launcher::LatestExitCode() const {
   std::lock_guard lock(mutex_);
-  if (processes_.empty() || WaitForSingleObject(processes_.back().handle.Get(), 0) != WAIT_OBJECT_0) return std::nullopt;
+  if (processes_.empty() || WaitForSingleObject(processes_.back().handle.Get(), 0) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(processes_.back().handle.Get(), &code);
   return code;

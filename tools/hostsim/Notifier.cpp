@@ -26,8 +26,7 @@ LRESULT Notifier::SendRecord(Plugin& plugin, std::uint32_t code, const wire::Byt
                              const std::string& raw) {
   COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()),
                       bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
-  return Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hostWindow_), reinterpret_cast<LPARAM>(&data), what,
-                raw);
+  return Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hostWindow_), reinterpret_cast<LPARAM>(&data), what, raw);
 }
 
 LRESULT Notifier::SendOptionValue(Plugin& plugin, const wire::Bytes& record, const std::string& what) {

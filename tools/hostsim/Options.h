@@ -24,7 +24,7 @@ struct Options {
   bool portable = false;
   std::string windowClass = "ThunderRT6FormDC";
   std::string formTitle = "Resumora - Zelmik";
-  bool strict = false;  // a malformed request fails the run
+  bool strict = false;    // a malformed request fails the run
   bool isolated = false;  // host window and plugins on a desktop of their own
   // --show: the show state the launcher passes to the plugins it starts (a
   // SW_ value through STARTUPINFO); nullopt: none.
@@ -34,7 +34,8 @@ struct Options {
   std::string checkName;  // --name: the name the plugin must register under; empty: any
   std::string faultLog;   // --fault-log: where Wine's reports of the run go (zelmik-check.sh)
   bool help = false;
-  bool version = false;  // print the version, and do nothing else  // print the usage and the commands, and do nothing else
+  bool version =
+      false;  // print the version, and do nothing else  // print the usage and the commands, and do nothing else
   bool loadOnAnnounce = false;  // NTF_LOAD from inside CD_SHAREDMEMORY, before the plugin's Connect returns
 };
 

@@ -21,7 +21,8 @@ std::string DosPath(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  zelmik::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  zelmik::UniqueHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
   content.clear();
   char buffer[4096];

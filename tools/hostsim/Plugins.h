@@ -19,10 +19,10 @@ namespace hostsim {
 
 struct Plugin {
   std::int32_t number = 0;
-  std::string name;       // ANSI, from CD_CONNECT
-  HWND window = nullptr;  // the wParam of its CD_CONNECT: where notifications go
-  DWORD processId = 0;    // of that window
-  bool connected = true;  // false after MSG_DISCONNECT
+  std::string name;                       // ANSI, from CD_CONNECT
+  HWND window = nullptr;                  // the wParam of its CD_CONNECT: where notifications go
+  DWORD processId = 0;                    // of that window
+  bool connected = true;                  // false after MSG_DISCONNECT
   std::optional<std::string> replyBlock;  // the mapping name from CD_SHAREDMEMORY
 };
 

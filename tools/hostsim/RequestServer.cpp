@@ -70,7 +70,8 @@ void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
 
 void RequestServer::RawPlain(WPARAM wParam, LPARAM lParam) {
   if (options_.verbose)
-    transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) + " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+    transcript_.Raw("wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                    " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
 }
 
 void RequestServer::RawRecord(const COPYDATASTRUCT& record) {
@@ -122,7 +123,8 @@ LRESULT RequestServer::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return type;
     }
     default:
-      transcript_.Problem("unknown request " + std::to_string(uMsg) + " wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+      transcript_.Problem("unknown request " + std::to_string(uMsg) +
+                          " wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
                           " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)) + " -> 0");
       return 0;
   }
@@ -172,7 +174,8 @@ LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {
 
 LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
   auto number = static_cast<std::int32_t>(wParam);
-  std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) + " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
+  std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) +
+                     " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
   Plugin* plugin = KnownPlugin(number, line);
   if (!plugin) return 0;
   state_.plugins.Disconnect(*plugin);
@@ -183,7 +186,8 @@ LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
 LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   RawRecord(record);
   if (record.cbData > 0 && !record.lpData) {
-    transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) + " bytes announced, none given");
+    transcript_.Problem(RecordName(record.dwData) + ": " + std::to_string(record.cbData) +
+                        " bytes announced, none given");
     return 0;
   }
   // The record is the sender's; it is only valid while this message is handled.
@@ -191,7 +195,8 @@ LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
   if (record.dwData == zelmik::CD_CONNECT) return OnConnect(from, payload);
   Plugin* plugin = state_.plugins.FindByWindow(from);
   if (!plugin) {
-    transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) + ", which is no connected plugin");
+    transcript_.Problem(RecordName(record.dwData) + " from window " + HexHandle(from) +
+                        ", which is no connected plugin");
     return 0;
   }
   switch (record.dwData) {
@@ -242,7 +247,8 @@ LRESULT RequestServer::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   // A host may load a plugin as soon as it has announced itself: the load
   // then runs inside the plugin's registration.
   if (options_.loadOnAnnounce)
-    notifier_.Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin), "wParam=0x00000000 lParam=0x00000000");
+    notifier_.Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin),
+                     "wParam=0x00000000 lParam=0x00000000");
   return 0;
 }
 
@@ -261,8 +267,8 @@ LRESULT RequestServer::OnRegisterOption(Plugin& plugin, wire::ByteView payload) 
   if (!record) return 0;
   std::string name = Text(record->rest);
   const char* type = TypeName(record->type);
-  std::string line = "CD_REGISTEROPTION " + PluginField(plugin) + " type=" +
-                     (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
+  std::string line = "CD_REGISTEROPTION " + PluginField(plugin) +
+                     " type=" + (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
                      " name=" + Quote(name);
   if (!type) {
     transcript_.Problem(line + ": unknown option type");
@@ -296,7 +302,8 @@ LRESULT RequestServer::OnSetOption(Plugin& plugin, wire::ByteView payload) {
 }
 
 LRESULT RequestServer::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_REGISTERHOTKEY", plugin, payload, wire::ParseRegisterHotkey, " is shorter than its ID");
+  auto record = ParseOrReport("CD_REGISTERHOTKEY", plugin, payload, wire::ParseRegisterHotkey,
+                              " is shorter than its ID");
   if (!record) return 0;
   transcript_.Request("CD_REGISTERHOTKEY " + PluginField(plugin) + " id=" + std::to_string(record->id) +
                       " name=" + Quote(record->text));
@@ -318,7 +325,8 @@ LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payl
   if (!record) return 0;
   std::string line = "CD_SETDESKTOPWALLPAPER " + PluginField(plugin);
   line += " desktop=" + std::to_string(record->desktop) + " force=" + std::to_string(record->force) +
-          " style=" + std::to_string(record->style) + " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
+          " style=" + std::to_string(record->style) +
+          " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
   if (payload.size() % 2 != 0) transcript_.Problem(line + ": odd byte after the UTF-16 text");
   else transcript_.Request(line);
   return 0;
@@ -345,7 +353,7 @@ LRESULT RequestServer::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload)
 }
 
 LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text,
-                                    std::int32_t capacity) {
+                                       std::int32_t capacity) {
   if (!plugin.replyBlock) {
     transcript_.Problem(line + " -> 0: the plugin announced no reply block");
     return 0;
@@ -375,7 +383,8 @@ LRESULT RequestServer::WriteTextAnswer(Plugin& plugin, const std::string& line, 
     return count;
   }
   // The plugin's capacity is the limit, and never more than the block that really exists.
-  std::size_t room = std::min<std::size_t>({static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
+  std::size_t room = std::min<std::size_t>(
+      {static_cast<std::size_t>(capacity), zelmik::REPLY_BLOCK_SIZE, region.RegionSize});
   std::size_t length = std::min(text.size(), room - 1);
   std::memcpy(view.Get(), text.data(), length);
   static_cast<char*>(view.Get())[length] = '\0';

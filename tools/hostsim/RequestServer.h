@@ -23,7 +23,10 @@ class RequestServer {
   static constexpr UINT kDeliverOptions = WM_APP + 2;
 
   RequestServer(HostState& state, Notifier& notifier, const HWND& hostWindow)
-      : state_(state), transcript_(state.transcript), options_(state.options), notifier_(notifier),
+      : state_(state),
+        transcript_(state.transcript),
+        options_(state.options),
+        notifier_(notifier),
         hostWindow_(hostWindow) {}
 
   // uMsg from WM_USER up to WM_APP.

@@ -48,7 +48,8 @@ std::vector<std::string> Tokenize(std::string_view s) {
 
 std::uint32_t ParseTimeout(std::string_view text) {
   auto value = ParseInteger(text);
-  if (!value || *value < 0 || *value > 0x7FFFFFFF) throw std::invalid_argument("bad time limit '" + std::string(text) + "'");
+  if (!value || *value < 0 || *value > 0x7FFFFFFF)
+    throw std::invalid_argument("bad time limit '" + std::string(text) + "'");
   return static_cast<std::uint32_t>(*value);
 }
 
@@ -77,12 +78,14 @@ void TakeNamedArguments(Command& command) {
   for (auto& arg : command.args) {
     if (arg.rfind("plugin=", 0) == 0) {
       auto value = ParseInteger(std::string_view(arg).substr(7));
-      if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+      if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+          *value > std::numeric_limits<std::int32_t>::max())
         throw std::invalid_argument("bad plugin number in '" + arg + "'");
       command.plugin = static_cast<std::int32_t>(*value);
     } else if (arg.rfind("hwnd=", 0) == 0) {
       auto value = ParseInteger(std::string_view(arg).substr(5));
-      if (!value || *value < 0 || *value > 0xFFFFFFFFll) throw std::invalid_argument("bad window handle in '" + arg + "'");
+      if (!value || *value < 0 || *value > 0xFFFFFFFFll)
+        throw std::invalid_argument("bad window handle in '" + arg + "'");
       command.hwnd = static_cast<std::uint32_t>(*value);
     } else {
       positional.push_back(std::move(arg));
@@ -140,12 +143,8 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
   if (!command.entry) throw std::invalid_argument("unknown command '" + command.verb + "'");
   const CommandEntry& entry = *command.entry;
   switch (entry.arguments) {
-    case Arguments::Pattern:
-      ParsePattern(rest, command);
-      return command;
-    case Arguments::Text:
-      command.args.emplace_back(Trim(rest));
-      return command;
+    case Arguments::Pattern: ParsePattern(rest, command); return command;
+    case Arguments::Text: command.args.emplace_back(Trim(rest)); return command;
     case Arguments::Launch:
     case Arguments::Record:
       command.args = Tokenize(rest);
@@ -168,14 +167,9 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
     case Arguments::Numbers:
       for (const auto& arg : command.args) requireNumber(arg, "a 32-bit number");
       break;
-    case Arguments::NumberAndText:
-      requireNumber(command.args[0], "a 32-bit number");
-      break;
-    case Arguments::Record:
-      requireNumber(command.args[0], "a record code");
-      break;
-    default:
-      break;
+    case Arguments::NumberAndText: requireNumber(command.args[0], "a 32-bit number"); break;
+    case Arguments::Record: requireNumber(command.args[0], "a record code"); break;
+    default: break;
   }
   return command;
 }

@@ -13,13 +13,13 @@
 namespace hostsim {
 
 struct Command {
-  int line = 0;                 // 1-based line of the script
-  std::string text;             // the line as written, for messages
-  std::string verb;             // "load", "expect", ...
+  int line = 0;                         // 1-based line of the script
+  std::string text;                     // the line as written, for messages
+  std::string verb;                     // "load", "expect", ...
   const CommandEntry* entry = nullptr;  // the verb's entry in the command table
-  std::vector<std::string> args;  // positional arguments, plugin=/hwnd= taken out
-  std::optional<std::int32_t> plugin;  // plugin=N
-  std::optional<std::uint32_t> hwnd;   // hwnd=0x...
+  std::vector<std::string> args;        // positional arguments, plugin=/hwnd= taken out
+  std::optional<std::int32_t> plugin;   // plugin=N
+  std::optional<std::uint32_t> hwnd;    // hwnd=0x...
   // wait-for, expect, expect-none: the pattern and its time limit.
   std::string pattern;
   std::optional<std::uint32_t> timeoutMs;

@@ -114,7 +114,8 @@ std::vector<std::string> SettingsStore::Parse(const std::string& iniText) {
     if (option.type == zelmik::OPT_INTEGER) {
       auto value = ParseInteger(text);
       if (!value) {
-        problems.push_back("[" + where.first + "] option " + std::to_string(where.second) + ": value is not a 32-bit number");
+        problems.push_back("[" + where.first + "] option " + std::to_string(where.second) +
+                           ": value is not a 32-bit number");
         continue;
       }
       option.integer = static_cast<std::int32_t>(*value);
@@ -138,8 +139,9 @@ std::string SettingsStore::Serialize() const {
       if (!option.name.empty()) out += prefix + "name=" + Escape(option.name) + "\n";
       if (const char* type = TypeName(option.type)) out += prefix + "type=" + type + "\n";
       if (option.hasValue)
-        out += prefix + "value=" +
-               (option.type == zelmik::OPT_STRING ? Escape(option.text) : std::to_string(option.integer)) + "\n";
+        out += prefix +
+               "value=" + (option.type == zelmik::OPT_STRING ? Escape(option.text) : std::to_string(option.integer)) +
+               "\n";
     }
   }
   return out;

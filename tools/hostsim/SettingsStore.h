@@ -22,7 +22,7 @@ struct StoredOption {
   std::string name;       // as registered, ANSI
   bool hasValue = false;
   std::int32_t integer = 0;
-  std::string text;       // ANSI, string options only
+  std::string text;  // ANSI, string options only
 };
 
 class SettingsStore {

@@ -51,8 +51,7 @@ class UniqueHandle : public UniqueObject<HANDLE, &CloseHandle> {
 // the view could not be made (or the mapping handle was null).
 class MappedView {
  public:
-  MappedView(HANDLE mapping, DWORD access)
-      : view_(mapping ? MapViewOfFile(mapping, access, 0, 0, 0) : nullptr) {}
+  MappedView(HANDLE mapping, DWORD access) : view_(mapping ? MapViewOfFile(mapping, access, 0, 0, 0) : nullptr) {}
   ~MappedView() {
     if (view_) UnmapViewOfFile(view_);
   }

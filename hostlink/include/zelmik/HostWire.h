@@ -29,17 +29,36 @@ Bytes StringOptionValueRecord(std::int32_t id, std::string_view ansiValue);
 // Each gives nullopt when the payload is shorter than the fixed fields of its
 // layout. Text and byte fields are views into the payload: keep the payload
 // alive while you use them.
-struct IdAndText { std::int32_t id; std::string_view text; };
-struct OptionRecord { std::uint8_t type; std::int32_t id; ByteView rest; };  // rest: name, text or value bytes
-struct MenuItemRecord { std::int32_t id; std::uint32_t hIcon; std::string_view name; };
-struct WallpaperRecord { std::int32_t desktop; std::int32_t force; std::int32_t style; std::u16string wallpaper; };
-struct DesktopNameQuery { std::int32_t desktop; std::int32_t capacity; };
+struct IdAndText {
+  std::int32_t id;
+  std::string_view text;
+};
+struct OptionRecord {
+  std::uint8_t type;
+  std::int32_t id;
+  ByteView rest;
+};  // rest: name, text or value bytes
+struct MenuItemRecord {
+  std::int32_t id;
+  std::uint32_t hIcon;
+  std::string_view name;
+};
+struct WallpaperRecord {
+  std::int32_t desktop;
+  std::int32_t force;
+  std::int32_t style;
+  std::u16string wallpaper;
+};
+struct DesktopNameQuery {
+  std::int32_t desktop;
+  std::int32_t capacity;
+};
 
-std::optional<IdAndText> ParseRegisterHotkey(ByteView payload);             // CD_REGISTERHOTKEY
-std::optional<OptionRecord> ParseOptionRecord(ByteView payload);            // CD_REGISTEROPTION, CD_SETOPTION
-std::optional<MenuItemRecord> ParseInsertMainMenuItem(ByteView payload);    // CD_INSERTMAINMENUITEM
-std::optional<WallpaperRecord> ParseSetDesktopWallpaper(ByteView payload);  // odd trailing byte ignored
-std::optional<DesktopNameQuery> ParseGetDesktopName(ByteView payload);      // CD_GETDESKTOPNAME
+std::optional<IdAndText> ParseRegisterHotkey(ByteView payload);              // CD_REGISTERHOTKEY
+std::optional<OptionRecord> ParseOptionRecord(ByteView payload);             // CD_REGISTEROPTION, CD_SETOPTION
+std::optional<MenuItemRecord> ParseInsertMainMenuItem(ByteView payload);     // CD_INSERTMAINMENUITEM
+std::optional<WallpaperRecord> ParseSetDesktopWallpaper(ByteView payload);   // odd trailing byte ignored
+std::optional<DesktopNameQuery> ParseGetDesktopName(ByteView payload);       // CD_GETDESKTOPNAME
 std::optional<std::int32_t> ParseGetLanguageFileCapacity(ByteView payload);  // CD_GETLANGUAGEFILE
 
 }  // namespace zelmik::wire

@@ -27,10 +27,10 @@ inline constexpr std::uint32_t MSG_GETCURRENTDESKTOP = 2006;      // answer: cur
 inline constexpr std::uint32_t MSG_GETDESKTOPCOUNT = 2007;        // answer: number of desktops
 inline constexpr std::uint32_t MSG_SETSWITCHINGEXCEPTION = 2008;  // wParam window, lParam exception type
 inline constexpr std::uint32_t MSG_GETSWITCHINGEXCEPTION = 2009;  // wParam window; answer: its type
-inline constexpr std::uint32_t MSG_LOADSETTINGS = 2014;           // wParam PluginID; host replies with CD_OPTIONVALUE records
-inline constexpr std::uint32_t MSG_SAVESETTINGS = 2018;           // wParam PluginID
-inline constexpr std::uint32_t MSG_DISCONNECT = 2019;             // wParam PluginID, lParam flags
-inline constexpr std::uint32_t MSG_GETPORTABLE = 2025;            // answer 1: the host runs in portable mode
+inline constexpr std::uint32_t MSG_LOADSETTINGS = 2014;  // wParam PluginID; host replies with CD_OPTIONVALUE records
+inline constexpr std::uint32_t MSG_SAVESETTINGS = 2018;  // wParam PluginID
+inline constexpr std::uint32_t MSG_DISCONNECT = 2019;    // wParam PluginID, lParam flags
+inline constexpr std::uint32_t MSG_GETPORTABLE = 2025;   // answer 1: the host runs in portable mode
 
 // Record codes (COPYDATASTRUCT::dwData), plugin to host.
 inline constexpr std::uint32_t CD_CONNECT = 2002;              // name; answer: plugin number (> 0) or refusal

@@ -57,8 +57,8 @@ Bytes SetStringOptionRecord(std::int32_t id, std::string_view ansiValue);
 Bytes InsertMainMenuItemRecord(std::int32_t id, std::uint32_t hIcon, std::string_view ansiName);
 // CD_SETDESKTOPWALLPAPER. Force comes before Style in the payload, the
 // reverse of the parameter order.   [0,4) desktop  [4,8) force  [8,12) style  [12, 2m+12) UTF-16LE path
-Bytes SetDesktopWallpaperRecord(std::int32_t desktop, std::u16string_view wallpaper,
-                                std::int32_t style, std::int32_t force);
+Bytes SetDesktopWallpaperRecord(std::int32_t desktop, std::u16string_view wallpaper, std::int32_t style,
+                                std::int32_t force);
 // CD_GETDESKTOPNAME.                                    [0,4) desktop  [4,8) capacity 1024
 Bytes GetDesktopNameRecord(std::int32_t desktop);
 // CD_GETLANGUAGEFILE. The capacity stands first here.   [0,4) capacity 1024  [4,8) 0

@@ -52,14 +52,16 @@
 //
 // While not connected
 //
-//   Connected means PluginID() > 0. Until then, and after Disconnect, every
-//   operation that needs the host sends nothing and returns 0 (CurrentDesktop,
+//   Connected means PluginID() > 0 with no Leave pending (IsConnected()).
+//   Until then, after Disconnect, and from a Leave on, every operation that
+//   needs the host sends nothing and returns 0 (CurrentDesktop,
 //   DesktopCount), false (Portable), an empty string (GetDesktopName,
 //   LanguageFile) or no value (GetSwitchingException). The one exception is
 //   SetDesktopWallpaper, which is still sent after the host refused the
-//   registration (PluginID() negative). Only Connect reports success: the
-//   host's answers to the setting, registering and switching requests are
-//   not looked at, so nothing tells you whether it acted on them.
+//   registration (PluginID() negative), unless a Leave is pending. Only
+//   Connect reports success: the host's answers to the setting, registering
+//   and switching requests are not looked at, so nothing tells you whether
+//   it acted on them.
 //
 // Errors
 //

@@ -34,10 +34,19 @@ TEST(ParseInteger, DecimalHexAndLimits) {
     const char* text;
     std::optional<std::int64_t> value;
   } cases[] = {
-      {"0", 0},           {"-5", -5},           {"0x10", 16},           {"0xFFFFFFFF", 0xFFFFFFFFll},
-      {"2147483647", 0x7FFFFFFF}, {"2147483648", std::nullopt}, {"-2147483648", -2147483648ll},
-      {"-2147483649", std::nullopt}, {"0x100000000", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-      {"12a", std::nullopt},  {"0x", std::nullopt},
+      {"0", 0},
+      {"-5", -5},
+      {"0x10", 16},
+      {"0xFFFFFFFF", 0xFFFFFFFFll},
+      {"2147483647", 0x7FFFFFFF},
+      {"2147483648", std::nullopt},
+      {"-2147483648", -2147483648ll},
+      {"-2147483649", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12a", std::nullopt},
+      {"0x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
 }
@@ -89,9 +98,10 @@ TEST(ParseCommand, ArgumentsAndNamedValues) {
 
 TEST(ParseCommand, RejectsMalformedLines) {
   const char* lines[] = {
-      "lod",             "load 1",          "switching 1",      "switching 1 2 3", "option 1",
-      "option x 2",      "hotkey 9999999999", "unlock plugin=x", "session",         "sleep",
-      "expect \"open",   "expect \"a\" soon", "record zz 01",     "dialog-select",
+      "lod",          "load 1",        "switching 1",       "switching 1 2 3",
+      "option 1",     "option x 2",    "hotkey 9999999999", "unlock plugin=x",
+      "session",      "sleep",         "expect \"open",     "expect \"a\" soon",
+      "record zz 01", "dialog-select",
   };
   for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
 }

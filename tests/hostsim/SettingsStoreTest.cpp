@@ -41,12 +41,12 @@ TEST(SettingsStore, ReadsAHandWrittenFile) {
 TEST(SettingsStore, ReportsUnusableLinesAndKeepsTheRest) {
   SettingsStore store;
   auto problems = store.Parse(
-      "1.value=5\n"         // outside a section
+      "1.value=5\n"  // outside a section
       "[P]\n"
-      "x.value=1\n"         // bad ID
-      "2.colour=red\n"      // unknown key
-      "3.value=lots\n"      // not a number
-      "4.type=float\n"      // unknown type
+      "x.value=1\n"                      // bad ID
+      "2.colour=red\n"                   // unknown key
+      "3.value=lots\n"                   // not a number
+      "4.type=float\n"                   // unknown type
       "5.type=string\n5.value=bad\\q\n"  // bad escape
       "6.value=-1\n");
   EXPECT_EQ(problems.size(), 6u);

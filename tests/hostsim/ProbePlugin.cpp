@@ -43,7 +43,8 @@ class Probe : public zelmik::ZelmikEvents {
   void StringOptionValue(std::int32_t ID, std::wstring& Value) override {
     connector_->SetStringOption(1000 + ID, Value);
   }
-  void SwitchRequest(std::int16_t From, std::int16_t To, std::int16_t, std::int16_t, std::int32_t& ReturnValue) override {
+  void SwitchRequest(std::int16_t From, std::int16_t To, std::int16_t, std::int16_t,
+                     std::int32_t& ReturnValue) override {
     ReturnValue = From * 100 + To;
   }
   void Hotkey(std::int32_t ID) override {
@@ -97,7 +98,8 @@ class Probe : public zelmik::ZelmikEvents {
     HWND stranger = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     const unsigned char name[] = {'X'};
     COPYDATASTRUCT record{zelmik::CD_SHAREDMEMORY, sizeof name, const_cast<unsigned char*>(name)};
-    SendMessageA(connector_->HostWnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(stranger), reinterpret_cast<LPARAM>(&record));
+    SendMessageA(connector_->HostWnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(stranger),
+                 reinterpret_cast<LPARAM>(&record));
     DestroyWindow(stranger);
     connector_->SetIntegerOption(9999, 1);  // all of the above survived
   }
