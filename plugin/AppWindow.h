@@ -1,6 +1,6 @@
 // The process's hidden application window, titled with the plugin name. The
-// host is given it as a switching exception; the Task Manager's "end task"
-// sends it WM_CLOSE, which becomes the form's close request of reason 3.
+// host is given it as a switching exception; taskkill without /F sends it
+// WM_CLOSE, which becomes the form's close request of reason 3.
 #pragma once
 
 #include <functional>

@@ -2,13 +2,15 @@
 // verbose one. That one writes the type of the escaped exception to stderr,
 // which a GUI program does not have, and for it the runtime links in its
 // whole demangler and printf (about 75 KB of the executable, all of it copied
-// into private memory under Wine). Ending is all that is left to do either
-// way. Linked into Resumora.exe only: test programs keep the verbose handler.
-#include <cstdlib>
-#include <exception>
+// into private memory under Wine). Ending is all that is left to do, and it
+// must end at once (see FatalEnd.h). Linked into Resumora.exe only: test
+// programs keep the verbose handler.
+#include "FatalEnd.h"
 
 namespace __gnu_cxx {
 
-void __verbose_terminate_handler() { std::abort(); }
+// Should Windows ever refuse to end the process, the runtime calls abort
+// when this returns.
+void __verbose_terminate_handler() { resumora::EndAtOnce(); }
 
 }  // namespace __gnu_cxx

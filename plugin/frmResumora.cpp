@@ -23,7 +23,7 @@ frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& session
       zelmik_(zelmik::Zelmik::Create(this)) {}
 
 frmResumora::~frmResumora() {
-  if (IsLoaded()) FormUnload();
+  if (IsLoaded()) FormUnload(forms::CloseReason::Program);
 }
 
 bool frmResumora::FormLoad() {
@@ -64,6 +64,7 @@ void frmResumora::Load() {
 void frmResumora::RegisterSessionNotifications() {
   sessionServicesReady_.Reset();
   const DWORD error = sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
+  if (error == 0) ++sessionRegistrations_;
   // At logon a plugin can start before the session services; they set this
   // event once they take registrations. Any other failure only means that no
   // unlock is reported.
@@ -74,7 +75,12 @@ void frmResumora::RegisterSessionNotifications() {
 
 void frmResumora::OnSessionServicesReady() {
   sessionServicesReady_.Reset();
-  if (IsLoaded()) sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
+  if (IsLoaded() && sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION) == 0) ++sessionRegistrations_;
+}
+
+// Windows requires it before the window is destroyed.
+void frmResumora::UnregisterSessionNotifications() {
+  for (; sessionRegistrations_ > 0; --sessionRegistrations_) sessions_.Unregister(Handle());
 }
 
 void frmResumora::IntegerOptionValue(std::int32_t ID, std::int32_t Value) {
@@ -97,19 +103,23 @@ std::int32_t frmResumora::SessionChange(std::int32_t wParam) {
   return 0;
 }
 
-void frmResumora::Shutdown() {
-  sessions_.Unregister(Handle());
-  Unload();
-}
+void frmResumora::Shutdown() { Unload(); }
 
-void frmResumora::FormUnload() {
+void frmResumora::FormUnload(std::int16_t UnloadMode) {
   hostProcess_.Reset();
   sessionServicesReady_.Reset();
+  UnregisterSessionNotifications();
   subclass_.reset();
   DestroyFormWindow();
-  // Inside the connector's own event it answers the host first and only then
-  // disconnects; until then every call on it is a harmless no-op.
-  zelmik_->Leave();
+  if (UnloadMode == forms::CloseReason::WindowsSession) {
+    // The process may be ended as soon as WM_ENDSESSION returns: a leave that
+    // waited for an interrupted request to the host would never be heard.
+    zelmik_->Disconnect();
+  } else {
+    // Inside the connector's own event it answers the host first and only
+    // then disconnects; until then every call on it is a harmless no-op.
+    zelmik_->Leave();
+  }
   PostQuitMessage(0);
 }
 

@@ -3,12 +3,16 @@
 // itself the desktop selection dialog that the host's configure command opens.
 //
 // Lifetime: main owns the object for the whole message loop. Unloading the
-// form (host shutdown, host process gone, Windows ending the session, the Task
-// Manager) restores the window procedure, destroys the window and has the
-// connector leave the host, then ends the loop. The form and its connector
-// stay valid until main returns: an unload can start inside one of the
-// connector's events, and the connector, once left, answers every call as
-// "not connected".
+// form, whatever the way out (host shutdown, host process gone, Windows ending
+// the session, the Task Manager, a WM_QUIT from outside), unregisters the
+// session notifications, restores the window procedure, destroys the window
+// and has the connector leave the host, then ends the loop. The host hears
+// the leave after its own message has been answered, except when Windows ends
+// the session: the process may be ended as soon as WM_ENDSESSION returns, so
+// the leave goes out at once, even from inside a request to the host. The
+// form and its connector stay valid until main returns: an unload can start
+// inside one of the connector's events, and the connector, once left,
+// answers every call as "not connected".
 #pragma once
 
 #include <windows.h>
@@ -69,7 +73,7 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
 
  protected:
   void QueryUnload(std::int16_t UnloadMode, bool& Cancel) override;
-  void FormUnload() override;
+  void FormUnload(std::int16_t UnloadMode) override;
   void OnCommand(int id, int code, HWND control) override;
 
  private:
@@ -80,6 +84,7 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   void WatchHostProcess();
   void RegisterSessionNotifications();
   void OnSessionServicesReady();
+  void UnregisterSessionNotifications();
 
   forms::MessageLoop& loop_;
   SessionNotifications& sessions_;
@@ -92,6 +97,9 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   std::optional<modResumora::FormSubclass> subclass_;
   forms::MessageLoop::Watch hostProcess_;
   forms::MessageLoop::Watch sessionServicesReady_;
+  // Windows asks for one unregistration per registration that succeeded, and
+  // a second Load registers again.
+  unsigned sessionRegistrations_ = 0;
   std::int16_t UnlockDesktop_ = 0;
   unsigned listFills_ = 0;  // Configure calls so far, to tell a nested one
 };

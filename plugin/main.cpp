@@ -1,13 +1,22 @@
 // Resumora: switches the Zelmik desktop manager to a chosen desktop when the
 // computer is unlocked. A plugin process of its own, started by the host.
+// How it ends is told by its exit code (ExitCodes.h).
 #include <windows.h>
 
+#include <optional>
+
 #include "AppWindow.h"
+#include "ExitCodes.h"
+#include "JoinHost.h"
+#include "SessionNotifications.h"
+#include "SingleInstance.h"
 #include "forms/MessageLoop.h"
 #include "frmResumora.h"
-#include "SessionNotifications.h"
+#include "ShutdownOrder.h"
 
 namespace {
+
+using resumora::ExitCode;
 
 // The plugin's objects live until the process ends: once the form has been
 // unloaded (it has answered the host, disconnected and released its reply
@@ -15,21 +24,36 @@ namespace {
 // (the hidden application window, the window classes, the loop's memory)
 // goes with the process. Destroying it first took about 0.4 ms of the 1.7 ms
 // from the host's Shutdown to the process's end, under Wine.
+// Ending with ExitProcess also leaves out the C++ runtime's exit processing
+// (its atexit list, the thread library's clean-up), which has nothing to
+// release for this program and took about a fifth of the rest of that time.
+[[noreturn]] void End(resumora::InstanceGuard& instance, ExitCode code) {
+  // The next copy may start once this one has left the host.
+  instance.Release();
+  ExitProcess(resumora::ToUint(code));
+}
+
 [[noreturn]] void RunPlugin() {
+  // First of all, before any window: one Resumora per session.
+  resumora::InstanceGuard instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
+                                                                      resumora::kInstanceWaitMs);
+  if (!instance) {
+    OutputDebugStringA("Resumora: another Resumora runs in this session; ending.\n");
+    End(instance, ExitCode::AnotherCopyRuns);
+  }
+  resumora::EndBeforeTheHostAtShutdown();
   forms::MessageLoop loop;
   resumora::AppWindow app;
   resumora::WtsSessionNotifications sessions;
   resumora::frmResumora form(loop, sessions);
   app.OnCloseRequest = [&form] { form.RequestClose(forms::CloseReason::TaskManager); };
-  form.FormLoad();
-  const int exitCode = loop.Run();
+  if (std::optional<ExitCode> end = resumora::JoinHost(form)) End(instance, *end);
+  // The code a WM_QUIT carries is not ours to report: anybody may post one.
+  loop.Run();
   // Only a WM_QUIT posted from outside ends the loop with the form still
   // loaded: the host is told that we leave all the same.
   if (form.IsLoaded()) form.Unload();
-  // Ending here also leaves out the C++ runtime's exit processing (its atexit
-  // list, the thread library's clean-up), which has nothing to release for
-  // this program and took about a fifth of the rest of that time.
-  ExitProcess(static_cast<UINT>(exitCode));
+  End(instance, ExitCode::Ended);
 }
 
 }  // namespace

@@ -146,9 +146,9 @@ bool OpenAndCloseDialog(BenchHost& host, Side& side) {
     return false;
   }
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(form, WM_CLOSE, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
+  SendMessageTimeoutA(form, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
   if (!PumpUntil([form] { return !IsWindowVisible(form); }, kSendTimeoutMs, side.process.Handle()) || !IsWindow(form)) {
-    Fault(side, "WM_CLOSE did not hide the form");
+    Fault(side, "SC_CLOSE did not hide the form");
     return false;
   }
   return true;

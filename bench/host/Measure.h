@@ -28,7 +28,8 @@ bool Load(BenchHost& host, Side& side);
 // negative value.
 double Shutdown(BenchHost& host, Side& side);
 // Sends NTF_CONFIGURE, waits for the form to be shown, and closes it as the
-// user would (WM_CLOSE, which hides it); false when it did not go so.
+// user would (the close box's SC_CLOSE, which hides it); false when it did
+// not go so.
 bool OpenAndCloseDialog(BenchHost& host, Side& side);
 
 // `rounds` starts (each followed by its shutdown) of every side, one after

@@ -71,16 +71,46 @@ void Zelmik::Release(Zelmik* connector) {
 
 // ---- Diagnostics ------------------------------------------------------------------
 
-void Zelmik::WriteToDebugger(std::string_view line) {
-  const std::string text = "Zelmik: " + std::string(line) + "\n";
-  OutputDebugStringA(text.c_str());
+namespace {
+
+// One line of a report, joined from its pieces in a buffer of its own: a
+// report must not allocate, since it may describe a failure to.
+class ReportLine {
+ public:
+  ReportLine& operator<<(std::string_view piece) {
+    const std::size_t room = sizeof text_ - 1 - size_;
+    const std::size_t n = piece.size() < room ? piece.size() : room;
+    piece.copy(text_ + size_, n);
+    size_ += n;
+    text_[size_] = '\0';
+    return *this;
+  }
+  std::string_view View() const { return {text_, size_}; }
+  const char* CString() const { return text_; }
+
+ private:
+  char text_[512] = {};
+  std::size_t size_ = 0;
+};
+
+}  // namespace
+
+void Zelmik::WriteToDebugger(void* /*context*/, std::string_view line) {
+  ReportLine text;
+  text << "Zelmik: " << line << "\n";
+  OutputDebugStringA(text.CString());
 }
 
-void Zelmik::SetDiagnostics(Diagnostics sink) { diagnostics_ = std::move(sink); }
+void Zelmik::SetDiagnostics(Diagnostics sink, void* context) {
+  diagnostics_ = sink;
+  diagnosticsContext_ = context;
+}
 
-void Zelmik::Report(std::string_view line) const noexcept {
+void Zelmik::Report(std::string_view a, std::string_view b, std::string_view c, std::string_view d) const noexcept {
   try {
-    if (diagnostics_) diagnostics_(line);
+    ReportLine line;
+    line << a << b << c << d;
+    if (diagnostics_) diagnostics_(diagnosticsContext_, line.View());
   } catch (...) {
     // A report must never become a second fault.
   }
@@ -88,10 +118,7 @@ void Zelmik::Report(std::string_view line) const noexcept {
 
 bool Zelmik::OnOwnThread(const char* operation) const {
   if (GetCurrentThreadId() == thread_) return true;
-  try {
-    Report(std::string(operation) + " called from another thread; nothing was sent");
-  } catch (...) {
-  }
+  Report(operation, " called from another thread; nothing was sent");
   return false;
 }
 
@@ -122,6 +149,7 @@ bool Zelmik::Connect(std::wstring_view Name) {
   if (!OnOwnThread("Connect")) return false;
   OperationScope scope(*this);
   ++joinsAndLeaves_;
+  registrationError_ = ERROR_SUCCESS;
   // The host would register a plugin that it can never reach.
   if (!hWnd()) return false;
   if (pluginId_ > 0) Disconnect(0);
@@ -143,7 +171,12 @@ bool Zelmik::Connect(std::wstring_view Name) {
   // Give the number back.
   const HWND host = hostWnd_;
   const std::uint32_t before = joinsAndLeaves_;
-  const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, wire::NameRecord(ansiName)));
+  const auto registration = wire::NameRecord(ansiName);
+  // SendMessageA leaves the last error alone when it succeeds: clear it, so
+  // that an error read after a 0 answer is this request's.
+  SetLastError(ERROR_SUCCESS);
+  const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, registration));
+  if (answer == 0) registrationError_ = GetLastError();
   if (joinsAndLeaves_ != before) {
     if (answer > 0) SendMessageA(host, MSG_DISCONNECT, static_cast<WPARAM>(answer), 0);
     return false;
@@ -314,67 +347,84 @@ bool Zelmik::Portable() {
 
 // ---- Host notifications ---------------------------------------------------------
 
-template <class Call>
-void Zelmik::Raise(const char* event, Call&& call) {
-  try {
-    call(*owner_);
-  } catch (const std::exception& error) {
-    Report(std::string("the ") + event + " handler threw: " + error.what());
-    throw;
-  } catch (...) {
-    Report(std::string("the ") + event + " handler threw something that is not a std::exception");
-    throw;
-  }
-}
-
 LRESULT Zelmik::HandleMessage(HWND /*hWnd*/, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!OnOwnThread("HandleMessage")) return 0;
   // Nobody to tell, or leaving: every message is answered 0 unread.
   if (!owner_ || leaving_) return 0;
   OperationScope scope(*this);
-  scope.SetAnswer(0);  // what the host gets if a handler leaves and then fails
+  scope.SetAnswer(0);           // what the host gets if a handler leaves and then fails
+  const char* event = nullptr;  // the handler that runs, named should it throw
+  try {
+    const LRESULT answer = RaiseEvent(uMsg, wParam, lParam, event);
+    scope.SetAnswer(answer);
+    return answer;
+  } catch (const std::exception& error) {
+    if (event) Report("the ", event, " handler threw: ", error.what());
+    throw;
+  } catch (...) {
+    if (event) Report("the ", event, " handler threw something that is not a std::exception");
+    throw;
+  }
+}
+
+LRESULT Zelmik::RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*& event) {
   const auto w = static_cast<std::uint32_t>(wParam);
   const auto l = static_cast<std::uint32_t>(lParam);
   const auto wholeW = static_cast<std::int32_t>(wParam);
-  LRESULT answer = 0;
   switch (uMsg) {
     case NTF_SWITCHING: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
-      Raise("Switching", [&](ZelmikEvents& o) { o.Switching(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger); });
-      break;
+      event = "Switching";
+      owner_->Switching(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger);
+      return 0;
     }
     case NTF_SWITCHED: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
-      Raise("Switched", [&](ZelmikEvents& o) { o.Switched(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger); });
-      break;
+      event = "Switched";
+      owner_->Switched(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger);
+      return 0;
     }
     case NTF_SWITCHREQUEST: {
       const wire::SwitchArgs a = wire::DecodeSwitch(w, l);
       std::int32_t ReturnValue = 0;
-      Raise("SwitchRequest",
-            [&](ZelmikEvents& o) { o.SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue); });
-      answer = ReturnValue;
-      break;
+      event = "SwitchRequest";
+      owner_->SwitchRequest(a.FromDesktop, a.ToDesktop, a.Flags, a.Trigger, ReturnValue);
+      return ReturnValue;
     }
-    case NTF_SHUTDOWN: Raise("Shutdown", [](ZelmikEvents& o) { o.Shutdown(); }); break;
-    case NTF_LOAD: Raise("Load", [](ZelmikEvents& o) { o.Load(); }); break;
-    case NTF_HOTKEY: Raise("Hotkey", [&](ZelmikEvents& o) { o.Hotkey(wholeW); }); break;
-    case NTF_CONFIGURE: Raise("Configure", [](ZelmikEvents& o) { o.Configure(); }); break;
-    case NTF_MENUCOMMAND: Raise("MenuCommand", [&](ZelmikEvents& o) { o.MenuCommand(wholeW); }); break;
+    case NTF_SHUTDOWN:
+      event = "Shutdown";
+      owner_->Shutdown();
+      return 0;
+    case NTF_LOAD:
+      event = "Load";
+      owner_->Load();
+      return 0;
+    case NTF_HOTKEY:
+      event = "Hotkey";
+      owner_->Hotkey(wholeW);
+      return 0;
+    case NTF_CONFIGURE:
+      event = "Configure";
+      owner_->Configure();
+      return 0;
+    case NTF_MENUCOMMAND:
+      event = "MenuCommand";
+      owner_->MenuCommand(wholeW);
+      return 0;
     case NTF_DESKTOPCOUNTCHANGED:
-      Raise("DesktopCountChanged", [&](ZelmikEvents& o) { o.DesktopCountChanged(wholeW); });
-      break;
+      event = "DesktopCountChanged";
+      owner_->DesktopCountChanged(wholeW);
+      return 0;
     case NTF_POWEREVENT:
-      Raise("PowerEvent", [&](ZelmikEvents& o) { o.PowerEvent(wholeW, static_cast<std::int32_t>(lParam)); });
-      break;
-    case WM_COPYDATA: answer = HandleCopyData(wParam, lParam); break;
-    default: break;
+      event = "PowerEvent";
+      owner_->PowerEvent(wholeW, static_cast<std::int32_t>(lParam));
+      return 0;
+    case WM_COPYDATA: return HandleCopyData(wParam, lParam, event);
+    default: return 0;
   }
-  scope.SetAnswer(answer);
-  return answer;
 }
 
-LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam) {
+LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam, const char*& event) {
   // Only the host's records count; anything else is not even read.
   if (reinterpret_cast<HWND>(wParam) != hostWnd_ || hostWnd_ == nullptr || lParam == 0) return 0;
   const COPYDATASTRUCT record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -385,11 +435,13 @@ LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam) {
   const wire::OptionValue option = wire::ParseOptionValue(bytes);
   switch (option.kind) {
     case wire::OptionValue::Kind::Integer:
-      Raise("IntegerOptionValue", [&](ZelmikEvents& o) { o.IntegerOptionValue(option.id, option.value); });
+      event = "IntegerOptionValue";
+      owner_->IntegerOptionValue(option.id, option.value);
       break;
     case wire::OptionValue::Kind::String: {
       std::wstring Value = AnsiToWide(option.text);
-      Raise("StringOptionValue", [&](ZelmikEvents& o) { o.StringOptionValue(option.id, Value); });
+      event = "StringOptionValue";
+      owner_->StringOptionValue(option.id, Value);
       break;
     }
     case wire::OptionValue::Kind::None: break;

@@ -220,13 +220,13 @@ void Form::RequestClose(std::int16_t UnloadMode) {
   bool cancel = false;
   QueryUnload(UnloadMode, cancel);
   if (cancel || !loaded_) return;
-  UnloadNow();
+  UnloadNow(UnloadMode);
 }
 
-void Form::UnloadNow() {
+void Form::UnloadNow(std::int16_t UnloadMode) {
   if (!loaded_) return;
   loaded_ = false;
-  FormUnload();
+  FormUnload(UnloadMode);
   Destroy();
 }
 
@@ -265,6 +265,7 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       // Once, inside the form's own Create: any program can send this.
       if (!created_) EnableCaptionScaling(Handle(), functions_.dpi);
       break;
+    case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
     case WM_CLOSE: return OnClose();
     case WM_QUERYENDSESSION: return OnQueryEndSession();
     case WM_ENDSESSION: return OnEndSession(wParam != FALSE);
@@ -283,8 +284,17 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return Window::HandleMessage(uMsg, wParam, lParam);
 }
 
-LRESULT Form::OnClose() {
+// The user's close. The system keeps the low four bits of wParam for itself.
+LRESULT Form::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+  if ((wParam & 0xFFF0) != SC_CLOSE) return Window::HandleMessage(WM_SYSCOMMAND, wParam, lParam);
   RequestClose(CloseReason::User);
+  return 0;
+}
+
+// Only another program closes with a bare WM_CLOSE: the form's own close
+// (SC_CLOSE above) never becomes one.
+LRESULT Form::OnClose() {
+  RequestClose(CloseReason::TaskManager);
   return 0;
 }
 
@@ -300,7 +310,7 @@ LRESULT Form::OnQueryEndSession() {
 // ...and unloads when the session really ends: the process may be ended as
 // soon as this message returns, whatever anyone answered before.
 LRESULT Form::OnEndSession(bool ending) {
-  if (ending) UnloadNow();
+  if (ending) UnloadNow(CloseReason::WindowsSession);
   return 0;
 }
 

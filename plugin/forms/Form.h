@@ -21,6 +21,16 @@
 // the form itself (there is no default and no cancel button); they reach the
 // focused control like any other key. Alt+F4 is a close request of the user
 // from whichever control has the focus.
+//
+// Close requests and their reasons: the close box, the system menu's Close
+// and Alt+F4 all reach the form as WM_SYSCOMMAND with SC_CLOSE, which the form
+// takes as the user's (reason 0) and never passes on, so that the default
+// handling does not turn it into WM_CLOSE. Any WM_CLOSE that still reaches
+// the form comes from outside: Windows 7's Task Manager sends a bare one to a
+// shown window for End Task, and taskkill without /F to every top-level
+// window; it is reason 3. WM_ENDSESSION that ends the session unloads the form
+// with reason 2 without asking QueryUnload again (Windows asked with
+// WM_QUERYENDSESSION, and the session ends whatever anyone answered).
 #pragma once
 
 #include <windows.h>
@@ -40,10 +50,10 @@ class MessageLoop;
 
 // Why a form is asked to close; the values are those the form's handler sees.
 namespace CloseReason {
-inline constexpr std::int16_t User = 0;            // close box, system menu Close, Alt+F4
+inline constexpr std::int16_t User = 0;            // close box, system menu Close, Alt+F4 (SC_CLOSE)
 inline constexpr std::int16_t Program = 1;         // the program unloads the form
 inline constexpr std::int16_t WindowsSession = 2;  // Windows ends the user's session
-inline constexpr std::int16_t TaskManager = 3;     // the Task Manager closes the application
+inline constexpr std::int16_t TaskManager = 3;     // the Task Manager closes the application (WM_CLOSE)
 inline constexpr std::int16_t MdiParent = 4;       // an MDI parent is closing
 inline constexpr std::int16_t Owner = 5;           // the form's owner is closing
 }  // namespace CloseReason
@@ -117,9 +127,12 @@ class Form : public Window {
  protected:
   // Decides a close request: set Cancel to keep the form loaded.
   virtual void QueryUnload(std::int16_t UnloadMode, bool& Cancel) = 0;
-  // Runs once when a close request was let through: release what the form
-  // holds and destroy its window (DestroyFormWindow) in the order it needs.
-  virtual void FormUnload() = 0;
+  // Runs once when a close request was let through, with its reason: release
+  // what the form holds and destroy its window (DestroyFormWindow) in the
+  // order it needs. With WindowsSession the process may be ended as soon as
+  // the session message returns: whatever must reach another program has to
+  // be sent before FormUnload returns.
+  virtual void FormUnload(std::int16_t UnloadMode) = 0;
   void DestroyFormWindow() { Destroy(); }
   // The form's own commands (WM_COMMAND from its controls).
   virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
@@ -133,7 +146,7 @@ class Form : public Window {
     Sizing sizing;
   };
 
-  void UnloadNow();
+  void UnloadNow(std::int16_t UnloadMode);
   void CentreOnScreen();
   void BringToFront();
   // The controls, then the window around them; `position` moves it too.
@@ -147,6 +160,7 @@ class Form : public Window {
   // its twips the client area must be for the controls' texts.
   void LayOutControls();
   LRESULT OnClose();
+  LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnQueryEndSession();
   LRESULT OnEndSession(bool ending);
   LRESULT OnActivate(WPARAM wParam);

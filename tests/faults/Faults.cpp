@@ -384,39 +384,26 @@ INSTANTIATE_TEST_SUITE_P(OtherPrograms, ForeignUserData,
                                          OverwriteCase{"FormAndAppSwapped", true, 0, true}),
                          [](const testing::TestParamInfo<OverwriteCase>& info) { return info.param.name; });
 
-// ---- Two plugins, one host ----------------------------------------------------------
+// ---- Two copies, one host -----------------------------------------------------------
 
-TEST(HostFaults, TwoPluginsAgainstOneHostEachSwitchWithTheirOwnNumber) {
+// A second Resumora in the session (a user starts the file while the host
+// runs it) waits for the first to end, then ends without registering (exit
+// code 10, AnotherCopyRuns in plugin/ExitCodes.h): an unlock switches once,
+// under the first one's number.
+TEST(HostFaults, ASecondCopyAgainstOneHostEndsUnregisteredAndTheFirstSwitchesAlone) {
   PluginHost host;
   StartedPlugin first = StartPlugin(host);
   ASSERT_TRUE(first.connector) << Describe(host.Requests());
-  StartedPlugin second = StartPlugin(host);
-  ASSERT_TRUE(second.connector) << Describe(host.Requests());
   ASSERT_EQ(first.number, 1);
-  ASSERT_EQ(second.number, 2);
-  ASSERT_NE(first.form, second.form);
   Load(host, first);
-  Load(host, second);
 
-  for (const StartedPlugin* p : {&first, &second, &first}) {
-    host.ClearRequests();
-    EXPECT_EQ(Send(p->form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0), std::optional<LRESULT>(0));
-    std::this_thread::sleep_for(200ms);
-    const auto switches = SwitchesOf(host.Requests());
-    ASSERT_EQ(switches.size(), 1u) << "plugin " << p->number << ":" << Describe(host.Requests());
-    EXPECT_EQ(switches[0].wParam, WPARAM(p->number) << 16) << "plugin " << p->number;
-    EXPECT_EQ(switches[0].lParam, 3);
-  }
-  // One leaving does not take the other with it.
-  ShutDownCleanly(host, first);
-  EXPECT_TRUE(second.process.Running());
-  host.ClearRequests();
-  Send(second.form, WM_WTSSESSION_CHANGE_, WTS_SESSION_UNLOCK_, 0);
-  std::this_thread::sleep_for(200ms);
-  const auto switches = SwitchesOf(host.Requests());
-  ASSERT_EQ(switches.size(), 1u) << Describe(host.Requests());
-  EXPECT_EQ(switches[0].wParam, 0x00020000u);
-  ShutDownCleanly(host, second);
+  StartedPlugin second = StartPlugin(host);
+  EXPECT_FALSE(second.connector) << "a second copy registered:" << Describe(host.Requests());
+  ASSERT_TRUE(second.process.WaitExit(10s)) << "the second copy stays";
+  EXPECT_EQ(second.process.ExitCode(), 10u);
+  EXPECT_EQ(host.PluginCount(), 1);
+  EXPECT_TRUE(first.process.Running());
+  ExpectUnlockSwitchesAndShutdownEnds(host, first, 3);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ using zelmik::Zelmik;
 
 struct Reported : Connected {
   Reported() {
-    connector->SetDiagnostics([this](std::string_view line) { lines.emplace_back(line); });
+    connector->SetDiagnostics([](void* self,
+                                 std::string_view line) { static_cast<Reported*>(self)->lines.emplace_back(line); },
+                              this);
   }
   std::vector<std::string> lines;
 };
@@ -96,7 +98,7 @@ TEST(Diagnostics, WithoutASinkOrWithAThrowingOneNothingEscapes) {
     SCOPED_TRACE(throwingSink ? "a sink that throws" : "no sink");
     Connected s;
     if (throwingSink) {
-      s.connector->SetDiagnostics([](std::string_view) { throw std::runtime_error("sink"); });
+      s.connector->SetDiagnostics([](void*, std::string_view) { throw std::runtime_error("sink"); });
     } else {
       s.connector->SetDiagnostics(nullptr);
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "WindowSpy.h"
+#include "resources/ResourceIds.h"
 #include "zelmik/Protocol.h"
 
 namespace plugin_tests {
@@ -202,7 +203,8 @@ TEST_F(DialogTest, ClosingByHandStoresNothingAndOnlyHides) {
          t.Focus(t.OK());
          t.PressKey(t.OK(), VK_F4, true);
        }},
-      {"WM_CLOSE", [](DialogTest& t) { t.SendFromOutside(t.FormWindow(), WM_CLOSE); }},
+      {"system menu's Close, with the low bits that the system keeps",
+       [](DialogTest& t) { t.SendFromOutside(t.FormWindow(), WM_SYSCOMMAND, SC_CLOSE | 0x3); }},
   };
   SetUnlockDesktop(2);
   for (const CloseCase& c : cases) {
@@ -379,18 +381,16 @@ TEST_F(DialogTest, CloseReasonsProgramSessionEndAndTaskManagerUnloadTheRestHide)
   }
 }
 
-TEST_F(DialogTest, WindowsEndingTheSessionUnloadsTheFormWithoutUnregistering) {
+TEST_F(DialogTest, WindowsEndingTheSessionUnloadsTheFormAndLeavesBeforeAnswering) {
   Configure();
-  const std::size_t sessionCalls = sessions_.calls.size();
   EXPECT_EQ(SendFromOutside(FormWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(form_->IsLoaded()) << "the session may still go on";
   SendFromOutside(FormWindow(), WM_ENDSESSION, TRUE, 0);
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_FALSE(IsWindow(FormWindow()));
-  EXPECT_EQ(sessions_.calls.size(), sessionCalls);
-  ASSERT_TRUE(RunLoopUntil([&] {
-    return !RequestsAfterConnect().empty() && IsMessage(RequestsAfterConnect().back(), zelmik::MSG_DISCONNECT);
-  }));
+  const auto requests = RequestsAfterConnect();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_TRUE(IsMessage(requests.back(), zelmik::MSG_DISCONNECT)) << "the process may end once WM_ENDSESSION returns";
 }
 
 TEST_F(DialogTest, ACancelledSessionEndKeepsTheFormAnEndingOneUnloadsItAsked) {
@@ -403,13 +403,11 @@ TEST_F(DialogTest, ACancelledSessionEndKeepsTheFormAnEndingOneUnloadsItAsked) {
   EXPECT_FALSE(form_->IsLoaded());
 }
 
-TEST_F(DialogTest, TaskManagerClosingTheApplicationUnloadsTheFormWithoutUnregistering) {
+TEST_F(DialogTest, TaskManagerClosingTheApplicationUnloadsTheForm) {
   Configure();
-  const std::size_t sessionCalls = sessions_.calls.size();
   SendFromOutside(app_.Handle(), WM_CLOSE);
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_FALSE(IsWindow(FormWindow()));
-  EXPECT_EQ(sessions_.calls.size(), sessionCalls);
   EXPECT_TRUE(IsWindow(app_.Handle())) << "the application window is not the one that decides";
 }
 
@@ -428,7 +426,7 @@ TEST_F(DialogTest, AForgedCreationMessageLeavesEveryWindowWithItsOwnObject) {
   }
   Configure();
   ASSERT_TRUE(Shown());
-  SendFromOutside(FormWindow(), WM_CLOSE);
+  SendFromOutside(FormWindow(), WM_SYSCOMMAND, SC_CLOSE);
   EXPECT_FALSE(Shown()) << "the form still decides its own close";
   EXPECT_TRUE(form_->IsLoaded());
   SendFromOutside(app_.Handle(), WM_CLOSE);
@@ -523,7 +521,7 @@ TEST_F(DialogTest, TheControlsAreThemedWhereTheExecutableAsksForIt) {
   ASSERT_TRUE(GetCurrentActCtx(&active));
   EXPECT_EQ(active, nullptr) << "the activation context is left active after building the controls";
   if (active) ReleaseActCtx(active);
-  const bool themed = HasResource(MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(24));
+  const bool themed = HasResource(MAKEINTRESOURCEA(RESUMORA_THEMED_CONTROLS_MANIFEST_ID), MAKEINTRESOURCEA(24));
   const HMODULE user32 = GetModuleHandleA("user32.dll");
   for (HWND control : {form_->lblUnlock().Handle(), List(), OK()}) {
     const HMODULE module = ModuleServing(control);

@@ -25,7 +25,7 @@ class TestForm : public forms::Form {
 
  protected:
   void QueryUnload(std::int16_t, bool& Cancel) override { Cancel = true; }
-  void FormUnload() override { DestroyFormWindow(); }
+  void FormUnload(std::int16_t) override { DestroyFormWindow(); }
 };
 
 SIZE ClientSize(HWND hWnd) {

@@ -62,6 +62,17 @@ PluginTest::~PluginTest() {
 
 void PluginTest::StopHost() { hostThread_.reset(); }
 
+void PluginTest::ForgetForm() {
+  onRequest_ = nullptr;
+  form_.reset();
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  sessions_.calls.clear();
+  sessions_.stagedErrors.clear();
+  if (hostThread_) host().ClearRequests();
+}
+
 void PluginTest::Start(LRESULT pluginNumber) {
   pluginNumber_ = pluginNumber;
   form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);

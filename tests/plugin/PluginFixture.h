@@ -59,6 +59,10 @@ class PluginTest : public ::testing::Test {
 
   // Ends the fake host before the plugin starts.
   void StopHost();
+  // Destroys the form and forgets what it did (its requests, its session
+  // registrations, a WM_QUIT it posted): for a table whose cases each start
+  // a form of their own.
+  void ForgetForm();
 
   // A message sent to the connector's window from the host's thread.
   LRESULT Notify(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -2,17 +2,23 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ExitCodes.h"
 #include "FakeHost.h"
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
 namespace {
 
+using resumora::ExitCode;
 using testing_support::Request;
 using zelmik::UniqueHandle;
+
+long Code(ExitCode code) { return static_cast<long>(resumora::ToUint(code)); }
 
 std::string BinaryDir() {
   char path[MAX_PATH]{};
@@ -109,6 +115,19 @@ class PluginProcess : public ::testing::Test {
     hostThread_.Run([&] { result = SendMessageA(target, message, wParam, lParam); });
     return result;
   }
+  // The connector window of each registration, in order.
+  std::vector<HWND> Connectors() const {
+    std::vector<HWND> connectors;
+    for (const Request& r : host().Requests()) {
+      if (r.IsRecord() && r.code == zelmik::CD_CONNECT) connectors.push_back(reinterpret_cast<HWND>(r.wParam));
+    }
+    return connectors;
+  }
+  std::size_t Count(UINT codeOrMessage) const {
+    std::size_t count = 0;
+    for (const Request& r : host().Requests()) count += (r.IsRecord() ? r.code : r.message) == codeOrMessage;
+    return count;
+  }
   HWND AppWindow() const { return FindWindowOf(plugin_, "ResumoraApplication", "Resumora"); }
   HWND FormWindow() const { return FindWindowOf(plugin_, "ResumoraForm", "Resumora - Zelmik"); }
   testing_support::FakeHost& host() const { return hostThread_.Host(); }
@@ -145,13 +164,103 @@ TEST_F(PluginProcess, HostShutdownIsAnsweredThenThePluginLeavesAndEnds) {
   ExpectLeftTheHost();
 }
 
-TEST_F(PluginProcess, TaskManagerCloseOfTheApplicationWindowEndsIt) {
+std::size_t CountOf(const std::vector<Request>& requests, UINT message) {
+  std::size_t count = 0;
+  for (const Request& r : requests) count += (!r.IsRecord() && r.message == message) ? 1 : 0;
+  return count;
+}
+
+// The ways a close reaches the plugin's windows from other programs, with
+// the shown dialog's list focused. The user's close only hides the dialog;
+// the Task Manager's (a bare WM_CLOSE) ends the plugin, which leaves the host.
+struct WayIn {
+  const char* name;
+  std::function<void(HWND form, HWND app)> close;  // posted from this process, another than the plugin's
+  bool ends;
+};
+
+// A key pressed with Alt held, as the keyboard delivers it to the focused window.
+void PostAltKey(HWND target, UINT vk) {
+  PostMessageA(target, WM_SYSKEYDOWN, vk, 1 | (1 << 29));
+  PostMessageA(target, WM_SYSKEYUP, vk, 1 | (1 << 29) | (1 << 30) | (1u << 31));
+}
+
+HWND ListOf(HWND form) { return FindWindowExA(form, nullptr, "ComboBox", nullptr); }
+HWND OkOf(HWND form) { return FindWindowExA(form, nullptr, "Button", "OK"); }
+
+TEST_F(PluginProcess, TheUsersCloseHidesTheDialogAndTheTaskManagersEndsThePlugin) {
+  const WayIn cases[] = {
+      {"the close box", [](HWND form, HWND) { PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE, 0); }, false},
+      {"the system menu's Close, with the low bits that the system keeps",
+       [](HWND form, HWND) { PostMessageA(form, WM_SYSCOMMAND, SC_CLOSE | 0x3, MAKELPARAM(10, 10)); }, false},
+      {"Alt+F4 on the list", [](HWND form, HWND) { PostAltKey(ListOf(form), VK_F4); }, false},
+      {"Alt+F4 on OK", [](HWND form, HWND) { PostAltKey(OkOf(form), VK_F4); }, false},
+      {"End Task: a bare WM_CLOSE to the shown dialog", [](HWND form, HWND) { PostMessageA(form, WM_CLOSE, 0, 0); },
+       true},
+      {"a bare WM_CLOSE to the application window", [](HWND, HWND app) { PostMessageA(app, WM_CLOSE, 0, 0); }, true},
+      {"taskkill: a bare WM_CLOSE to every top-level window",
+       [](HWND form, HWND app) {
+         PostMessageA(form, WM_CLOSE, 0, 0);
+         PostMessageA(app, WM_CLOSE, 0, 0);
+       },
+       true},
+  };
+  for (const WayIn& c : cases) {
+    SCOPED_TRACE(c.name);
+    host().ClearRequests();
+    StartPlugin();
+    const HWND form = FormWindow();
+    const HWND app = AppWindow();
+    ASSERT_TRUE(form && app);
+    Send(connector_, zelmik::NTF_CONFIGURE);
+    ASSERT_TRUE(IsWindowVisible(form));
+    ASSERT_TRUE(ListOf(form) && OkOf(form));
+    const std::size_t before = host().Requests().size();
+    c.close(form, app);
+    if (c.ends) {
+      EXPECT_EQ(WaitForExit(plugin_), 0);
+      const auto requests = host().Requests();
+      EXPECT_EQ(CountOf(requests, zelmik::MSG_DISCONNECT), 1u) << "the plugin leaves the host, once";
+      ASSERT_FALSE(requests.empty());
+      EXPECT_EQ(requests.back().message, static_cast<UINT>(zelmik::MSG_DISCONNECT));
+      EXPECT_EQ(requests.back().wParam, 1u) << "under its own number";
+      continue;
+    }
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(form); })) << "the dialog is still shown";
+    EXPECT_TRUE(StillRunning(plugin_));
+    EXPECT_TRUE(IsWindow(form));
+    EXPECT_EQ(host().Requests().size(), before) << "the user's close tells the host nothing";
+    Send(connector_, zelmik::NTF_SHUTDOWN);
+    EXPECT_EQ(WaitForExit(plugin_), 0);
+  }
+}
+
+// Windows may end the process as soon as WM_ENDSESSION returns. Here it comes
+// while the plugin waits for the host's answer to MSG_LOADSETTINGS: the host
+// hears the leave inside its own handling of that request, before
+// WM_ENDSESSION has returned, and nothing from the plugin after it.
+TEST_F(PluginProcess, TheEndOfTheSessionInsideARequestLeavesBeforeItReturns) {
+  std::size_t requestsWhenEndSessionReturned = 0;
+  bool sent = false;
+  host().SetAnswer([&](const Request& r) -> LRESULT {
+    if (r.IsRecord()) return r.code == zelmik::CD_CONNECT ? 1 : 0;
+    if (r.message != zelmik::MSG_LOADSETTINGS || sent) return 0;
+    sent = true;
+    HWND form = FormWindow();
+    SendMessageA(form, WM_QUERYENDSESSION, 0, 0);
+    SendMessageA(form, WM_ENDSESSION, TRUE, 0);
+    requestsWhenEndSessionReturned = host().Requests().size();
+    return 0;
+  });
   StartPlugin();
-  HWND app = AppWindow();
-  ASSERT_NE(app, nullptr);
-  Send(app, WM_CLOSE);
   EXPECT_EQ(WaitForExit(plugin_), 0);
-  ExpectLeftTheHost();
+  ASSERT_TRUE(sent);
+  const auto requests = host().Requests();
+  ASSERT_FALSE(requests.empty());
+  ASSERT_GT(requestsWhenEndSessionReturned, 0u);
+  EXPECT_EQ(requests[requestsWhenEndSessionReturned - 1].message, static_cast<UINT>(zelmik::MSG_DISCONNECT))
+      << "the last request before WM_ENDSESSION returned";
+  EXPECT_EQ(requests.size(), requestsWhenEndSessionReturned) << "the plugin said more after WM_ENDSESSION";
 }
 
 TEST_F(PluginProcess, WindowsEndingTheSessionEndsIt) {
@@ -170,7 +279,6 @@ TEST_F(PluginProcess, ACancelledSessionEndOrAUserCloseKeepsItRunning) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Send(form, WM_QUERYENDSESSION, 0, 0), TRUE);
   Send(form, WM_ENDSESSION, FALSE, 0);
-  Send(form, WM_CLOSE);
   Send(form, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(StillRunning(plugin_));
   EXPECT_TRUE(IsWindow(form));
@@ -187,6 +295,41 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   ASSERT_TRUE(plugin);
   EXPECT_EQ(WaitForExit(host), 0);
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
+}
+
+// ---- One Resumora per session ---------------------------------------------------
+
+// A second copy while the first runs: tests/faults (HostFaults.ASecondCopy...).
+TEST_F(PluginProcess, AFirstCopyThatEndsWithinTheWaitLetsTheSecondRegister) {
+  StartPlugin();
+  Child second = LaunchPlugin();
+  ASSERT_TRUE(second);
+  // Not a measure of time: a copy that gave up at once would have ended by
+  // now (unless Wine was slower to start it, when this proves less).
+  EXPECT_TRUE(WaitForSingleObject(second.Get(), 1000) == WAIT_TIMEOUT) << "the second copy did not wait";
+  Send(connector_, zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended));
+  ASSERT_TRUE(WaitFor([&] { return Count(zelmik::CD_SHAREDMEMORY) == 2; })) << "the second copy did not register";
+  const std::vector<HWND> connectors = Connectors();
+  ASSERT_EQ(connectors.size(), 2u);
+  Send(connectors[1], zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(second), Code(ExitCode::Ended));
+}
+
+// ---- How it ends, by its exit code --------------------------------------------------
+
+TEST_F(PluginProcess, ARefusedRegistrationIsAnOrdinaryEnd) {
+  host().SetPluginNumber(0);
+  plugin_ = LaunchPlugin();
+  ASSERT_TRUE(plugin_);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "not taken for a host out of reach";
+  EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
+}
+
+TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
+  Child probe = Launch(ProgramHere("resumora_terminate_probe.exe"));
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(WaitForExit(probe), Code(ExitCode::FatalError)) << "42: the handler fell back to abort";
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ TEST_F(PluginTest, AnUnloadWhileJoiningTheHostEndsTheLoadAndLeavesNothingBehind)
       {"the host's shutdown", [](PluginTest& t) { SendMessageA(t.connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0); }},
       {"Windows ending the session", [](PluginTest& t) { SendMessageA(t.formWindow_, WM_ENDSESSION, TRUE, 0); }},
       {"the Task Manager", [](PluginTest& t) { SendMessageA(t.app_.Handle(), WM_CLOSE, 0, 0); }},
+      {"End Task on the form", [](PluginTest& t) { SendMessageA(t.formWindow_, WM_CLOSE, 0, 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

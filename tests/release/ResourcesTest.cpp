@@ -97,6 +97,14 @@ TEST(Resources, OnlyNumberedTypesAndTheNamesTheCodeUses) {
             (std::set<long>{3 /* RT_ICON */, 14 /* RT_GROUP_ICON */, 16 /* RT_VERSION */, 24 /* RT_MANIFEST */}));
   EXPECT_EQ(ResourceNames(file.Get(), kManifest),
             (std::set<long>{RESUMORA_PROCESS_MANIFEST_ID, RESUMORA_THEMED_CONTROLS_MANIFEST_ID}));
+  // Windows reads manifest 1 of an executable when it starts the process, and
+  // keeps the IDs up to 16 for itself (2 and 3 mean something to it in a
+  // DLL): any other manifest lives above them.
+  EXPECT_EQ(RESUMORA_PROCESS_MANIFEST_ID, 1);
+  for (long id : ResourceNames(file.Get(), kManifest)) {
+    if (id == RESUMORA_PROCESS_MANIFEST_ID) continue;
+    EXPECT_GT(id, 16) << "manifest " << id << " has an ID Windows reserves";
+  }
   EXPECT_EQ(ResourceNames(file.Get(), kIconGroup), (std::set<long>{RESUMORA_ICON_ID}));
   EXPECT_EQ(ResourceNames(file.Get(), kVersion), (std::set<long>{1}));
 }
@@ -280,13 +288,14 @@ constexpr wchar_t kCommonControls6[] = L"\\winsxs\\x86_microsoft.windows.common-
 
 TEST(Resources, ThemedControlsManifestBringsCommonControls6AndTheProcessManifestDoesNot) {
   ActivationContext themed(RESUMORA_THEMED_CONTROLS_MANIFEST_ID);
-  ASSERT_NE(themed.Get(), INVALID_HANDLE_VALUE) << "Windows rejects manifest 3, error " << themed.Error();
+  ASSERT_NE(themed.Get(), INVALID_HANDLE_VALUE)
+      << "Windows rejects manifest " << RESUMORA_THEMED_CONTROLS_MANIFEST_ID << ", error " << themed.Error();
   ActivationContext process(RESUMORA_PROCESS_MANIFEST_ID);
   ASSERT_NE(process.Get(), INVALID_HANDLE_VALUE) << "Windows rejects manifest 1, error " << process.Error();
 
   const std::wstring themedFile = CommonControlsFile(themed.Get());
   EXPECT_NE(themedFile.find(kCommonControls6), std::wstring::npos)
-      << "comctl32 under manifest 3: " << Narrow(themedFile);
+      << "comctl32 under manifest " << RESUMORA_THEMED_CONTROLS_MANIFEST_ID << ": " << Narrow(themedFile);
   const std::wstring plainFile = CommonControlsFile(process.Get());
   EXPECT_FALSE(plainFile.empty());
   EXPECT_EQ(plainFile.find(L"\\winsxs\\"), std::wstring::npos) << "comctl32 under manifest 1: " << Narrow(plainFile);

@@ -125,7 +125,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,7 +167,8 @@ class Zelmik {
   // a connector that was connected has already left its old host.
   // False when the host refused: then HostWnd() is the host, PluginID() its
   // answer (0 or negative), and the connector's window stays subclassed until
-  // Disconnect or destruction.
+  // Disconnect or destruction; for an answer of 0, RegistrationError() says
+  // whether Windows dropped the request on its way (see there).
   //
   // The name is checked only once the host has been found and the window
   // subclassed: an empty Name throws std::out_of_range with HostWnd() set,
@@ -249,13 +249,14 @@ class Zelmik {
   // ---- Diagnostics ---------------------------------------------------------------
 
   // Receives each report of a misuse (see "Diagnostics"), without the
-  // "Zelmik: " prefix. By default the line goes to OutputDebugStringA; an
-  // empty function reports nothing. Set it right after Create, before any
-  // other thread can reach the connector: a report of a call from another
-  // thread runs on that thread. The sink must not throw; what it throws is
-  // dropped.
-  using Diagnostics = std::function<void(std::string_view line)>;
-  void SetDiagnostics(Diagnostics sink);
+  // "Zelmik: " prefix, together with the context given here. By default the
+  // line goes to OutputDebugStringA; a null sink reports nothing. Set it
+  // right after Create, before any other thread can reach the connector: a
+  // report of a call from another thread runs on that thread. The sink must
+  // not throw; what it throws is dropped. (A plain function and a context
+  // rather than a std::function: a plugin stays a few KB smaller.)
+  using Diagnostics = void (*)(void* context, std::string_view line);
+  void SetDiagnostics(Diagnostics sink, void* context = nullptr);
 
   // ---- Plumbing ----------------------------------------------------------------
 
@@ -289,6 +290,16 @@ class Zelmik {
   bool IsConnected() const { return pluginId_ > 0 && !leaving_; }
   // Whether the reply block is mapped, so that text requests can be answered.
   bool HasReplyBlock() const;
+  // Why the last Connect's registration came back 0: the Win32 error that
+  // SendMessageA left for it (GetLastError), or 0 when the host answered
+  // something else, when no registration was sent, and when Windows gave no
+  // error. ERROR_ACCESS_DENIED means that Windows dropped the request before
+  // the host saw it: the host runs at a higher integrity level than this
+  // process (typically "Run as administrator"), and User Interface Privilege
+  // Isolation keeps WM_COPYDATA and messages from WM_USER up from reaching it.
+  // Do not open your windows' message filter to get round that: any program
+  // could then drive the elevated side. Tell the user to run both alike.
+  DWORD RegistrationError() const { return registrationError_; }
 
  private:
   class OperationScope;
@@ -302,9 +313,10 @@ class Zelmik {
   explicit Zelmik(ZelmikEvents* owner);
   ~Zelmik();
   static void Release(Zelmik* connector);
-  static void WriteToDebugger(std::string_view line);
+  static void WriteToDebugger(void* context, std::string_view line);
 
-  void Report(std::string_view line) const noexcept;
+  // Hands one line, joined from up to four pieces, to the diagnostics sink.
+  void Report(std::string_view a, std::string_view b, std::string_view c = {}, std::string_view d = {}) const noexcept;
   bool OnOwnThread(const char* operation) const;
   bool MaySend(const char* operation, Guard guard);
   // Runs send() as one operation when the guard holds; otherwise returns the
@@ -321,8 +333,8 @@ class Zelmik {
     OperationScope scope(*this);
     send();
   }
-  template <class Call>
-  void Raise(const char* event, Call&& call);
+  // The switch on the host's message; `event` names the handler it calls.
+  LRESULT RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*& event);
   WPARAM PluginParam() const;
 
   LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
@@ -332,15 +344,17 @@ class Zelmik {
     return SendRecord(code, payload.data(), payload.size());
   }
   std::wstring TextRequest(std::uint32_t code, const std::vector<std::uint8_t>& record);
-  LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam);
+  LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam, const char*& event);
   void ReleaseReplyBlock();
 
   ZelmikEvents* owner_;
   std::unique_ptr<ConnectorWindow> window_;
   DWORD thread_;  // the only thread that may call the operations
   Diagnostics diagnostics_;
+  void* diagnosticsContext_ = nullptr;
   HWND hostWnd_ = nullptr;
   std::int32_t pluginId_ = 0;
+  DWORD registrationError_ = ERROR_SUCCESS;  // see RegistrationError
   std::unique_ptr<ReplyBlock> replyBlock_;
   std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
   std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect, Disconnect and Leave

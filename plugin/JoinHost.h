@@ -1,0 +1,23 @@
+// Joining the host, once the process holds its instance guard and has made
+// its windows: the integrity levels first (see IntegrityLevel.h), then the
+// form's load, which registers.
+#pragma once
+
+#include <optional>
+
+#include "ExitCodes.h"
+#include "IntegrityLevel.h"
+#include "frmResumora.h"
+
+namespace resumora {
+
+// None when the form is loaded and the message loop should run; otherwise
+// the code the process ends with: ExitCode::Ended when no host was found or
+// it refused, HostElevated or PluginElevated when the levels differ (then
+// one line has gone to `debugOutput`). A plugin found higher than its host
+// ends before it registers; one whose registration Windows dropped
+// (ERROR_ACCESS_DENIED) ends instead of registering.
+std::optional<ExitCode> JoinHost(frmResumora& form, const TokenFunctions& tokens = {},
+                                 DebugOutput debugOutput = &OutputDebugStringA);
+
+}  // namespace resumora

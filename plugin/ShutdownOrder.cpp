@@ -1,0 +1,7 @@
+#include "ShutdownOrder.h"
+
+namespace resumora {
+
+void EndBeforeTheHostAtShutdown(SetShutdownParameters set) { set(kShutdownLevel, kShutdownFlags); }
+
+}  // namespace resumora
