@@ -138,7 +138,7 @@ gdi32.dll      D3DKMTQueryVideoMemoryInfo        10
 '
 
 [ $# -gt 0 ] || { echo "usage: $0 EXE... | --check-table" >&2; exit 2; }
-objdump=i686-w64-mingw32-objdump
+objdump=i686-w64-mingw32-objdump objdump64=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "check-imports: $objdump is missing (scripts/install-deps.sh)" >&2; exit 2; }
 
 check_table() {
@@ -182,8 +182,15 @@ for exe in "$@"; do
     fail "$exe: no such file"
     continue
   fi
-  if ! dump=$("$objdump" -p "$exe" 2>&1); then
-    fail "$exe: $objdump cannot read it: $(echo "$dump" | head -n 1)"
+  # A 64-bit program (a plugin built with the kit's 64-bit toolchain) is read
+  # by the 64-bit binutils.
+  tool=$objdump
+  if ! dump=$("$tool" -p "$exe" 2>&1) && command -v "$objdump64" >/dev/null; then
+    tool=$objdump64
+    dump=$("$tool" -p "$exe" 2>&1) || dump=
+  fi
+  if [ -z "$dump" ]; then
+    fail "$exe: $tool cannot read it"
     continue
   fi
   # One line per import: "dll function" (an import by ordinal has no name).

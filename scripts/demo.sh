@@ -60,7 +60,8 @@ wait-exit
 SCRIPT
 
 "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" "$build/bin/zelmik-hostsim.exe" --isolated \
-  --desktops "Work,Mail,Music,Games" --settings "$work/settings.ini" --script "$work/demo.hsim" \
+  --desktops "Work,Mail,Music,Games" --settings "$work/settings.ini" --form-title "Resumora - Zelmik" \
+  --script "$work/demo.hsim" \
   --plugin "$build/bin/Resumora.exe"
 echo "demo: the session ran as expected; the host's settings file now holds:"
 cat "$work/settings.ini"

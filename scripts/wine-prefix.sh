@@ -2,13 +2,23 @@
 # Prepares a headless Wine prefix at $1 once, under a lock: no Mono or Gecko
 # prompts, the null graphics driver, no debugger on a crash (the process just
 # ends), and Wine's own fonts. wine-run.sh runs every program in a copy of it.
+# usage: wine-prefix.sh DIR [win32|win64]
+# The architecture is always named, win32 unless asked otherwise: where
+# 64-bit Wine is installed, a prefix made without WINEARCH would be 64-bit.
+# win64 runs 32- and 64-bit programs side by side (the kit's 64-bit example
+# under the 32-bit simulator).
 set -euo pipefail
 prefix=$1
+arch=${2:-win32}
+case $arch in
+  win32|win64) ;;
+  *) echo "usage: $0 DIR [win32|win64]" >&2; exit 2 ;;
+esac
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 if [ -f "$prefix/.ready" ] && [ -f "$prefix/.fonts" ]; then exit 0; fi
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 unset DISPLAY
 if [ ! -f "$prefix/.ready" ]; then
   wineboot -i >/dev/null 2>&1

@@ -4,7 +4,9 @@
 # own wineserver, so that runs at the same time never meet (a host window
 # found by title, the named reply block, a registry change). The session ends
 # with the program: every process in it is ended and the copy removed.
-# Usage: wine-run.sh --prefix DIR [--dpi N] [--one-cpu] PROGRAM [ARGS...]
+# Usage: wine-run.sh --prefix DIR [--arch win32|win64] [--dpi N] [--one-cpu] PROGRAM [ARGS...]
+# --arch: the prefix's architecture when it is made (wine-prefix.sh; win32
+# unless said).
 # --dpi N: the program sees a screen of N dots per inch.
 # --one-cpu: the whole session runs on one CPU (each session another, in
 # turn). For a test that is a ping-pong of messages between processes (the
@@ -16,12 +18,13 @@
 # (Wine then ends only the faulting thread, and the process may still exit 0).
 # Wine's channels for these reports (err+seh, err+virtual) are always on.
 set -uo pipefail
-usage() { echo "usage: $0 --prefix DIR [--dpi N] [--one-cpu] PROGRAM [ARGS...]" >&2; exit 2; }
+usage() { echo "usage: $0 --prefix DIR [--arch win32|win64] [--dpi N] [--one-cpu] PROGRAM [ARGS...]" >&2; exit 2; }
 [ "${1:-}" = --prefix ] && [ $# -ge 2 ] || usage
 template=$2; shift 2
-dpi= one_cpu=
+dpi= one_cpu= arch=win32
 while [ $# -gt 0 ]; do
   case $1 in
+    --arch) arch=${2:-}; shift 2 || usage ;;
     --dpi)
       dpi=${2:-}; shift 2 || usage
       [[ $dpi =~ ^[1-9][0-9]*$ ]] || { echo "wine-run: --dpi takes a whole number" >&2; exit 2; } ;;
@@ -33,7 +36,7 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/wine-session.sh"
 
-"$here/wine-prefix.sh" "$template" || exit
+"$here/wine-prefix.sh" "$template" "$arch" || exit
 session=$(wine_session_new "$template" "$dpi") || { echo "wine-run: cannot copy $template" >&2; exit 1; }
 if [ -n "$one_cpu" ]; then
   # This script first: the server, Wine's services and the program inherit it.
@@ -47,6 +50,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 export WINEPREFIX=$session
+# The prefix knows its architecture; a WINEARCH of the caller's could only contradict it.
+unset WINEARCH
 export WINEDEBUG=${WINEDEBUG:--all},err+seh,err+virtual
 export WINEDLLOVERRIDES='mscoree,mshtml='
 [ -n "${RESUMORA_KEEP_DISPLAY:-}" ] || unset DISPLAY

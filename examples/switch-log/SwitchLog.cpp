@@ -1,20 +1,23 @@
 // SwitchLog: a Zelmik plugin that writes every desktop switch to
 // %LOCALAPPDATA%\SwitchLog\switches.log (the plugins folder under Program
 // Files is not writable). Its integer option 1, "Log switches", set to 0
-// in the host, turns the log off.
+// in the host or unticked in its settings window, turns the log off.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "Settings.h"
 #include "zelmik/Handles.h"
+#include "zelmik/MessageLoop.h"
 #include "zelmik/Zelmik.h"
 
 class SwitchLog : public zelmik::ZelmikEvents {
  public:
   bool Start() { return host_->Connect(L"SwitchLog"); }
   HWND HostWindow() const { return host_->HostWnd(); }
+  HWND SettingsWindow() const { return settings_.Handle(); }
 
  private:
   void Load() override {
@@ -33,6 +36,7 @@ class SwitchLog : public zelmik::ZelmikEvents {
     DWORD written = 0;
     if (file) WriteFile(file.Get(), line, static_cast<DWORD>(size), &written, nullptr);
   }
+  void Configure() override { settings_.Show(enabled_); }  // never a modal box: see Settings.h
   void Shutdown() override {
     host_->Leave();  // leaves the host once this event has been answered
     PostQuitMessage(0);
@@ -47,31 +51,22 @@ class SwitchLog : public zelmik::ZelmikEvents {
     return folder + L"\\switches.log";
   }
 
+  void Store(bool enabled) {
+    enabled_ = enabled;
+    host_->SetIntegerOption(1, enabled ? 1 : 0);
+    host_->SaveSettings();
+  }
+
   zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
   std::wstring log_ = LogFile();
   bool enabled_ = true;
+  Settings settings_{[this](bool enabled) { Store(enabled); }};
 };
 
-// Dispatches messages until Shutdown posts WM_QUIT, or until the host's
-// process ends: a host that crashes sends no Shutdown.
-int RunUntilQuit(HANDLE hostProcess) {
-  const DWORD handles = hostProcess ? 1 : 0;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
-      DispatchMessageA(&msg);
-    }
-    if (MsgWaitForMultipleObjects(handles, &hostProcess, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0 + handles)
-      return 0;
-  }
-}
-
+// Runs until Shutdown posts WM_QUIT, or until the host's process ends: a
+// host that crashes sends no Shutdown.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SwitchLog plugin;
   if (!plugin.Start()) return 1;  // no host running, or it refused the plugin
-  DWORD hostProcessId = 0;
-  GetWindowThreadProcessId(plugin.HostWindow(), &hostProcessId);
-  const zelmik::UniqueHandle hostProcess(OpenProcess(SYNCHRONIZE, FALSE, hostProcessId));
-  return RunUntilQuit(hostProcess.Get());
+  return zelmik::RunMessageLoop(plugin.HostWindow(), 0, plugin.SettingsWindow());
 }

@@ -26,6 +26,18 @@ std::optional<std::vector<SubclassEntry>>& SubclassTable() {
   return table;
 }
 
+// Installs procedure on the window and returns the one it had. The 32-bit
+// build uses SetWindowLongA and GWL_WNDPROC, as it always has; in a 64-bit
+// build a procedure's address does not fit in a LONG, and the pointer-sized
+// SetWindowLongPtrA and GWLP_WNDPROC do the same.
+WNDPROC ReplaceWndProc(HWND window, WNDPROC procedure) {
+#ifdef _WIN64
+  return reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+#else
+  return reinterpret_cast<WNDPROC>(SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG>(procedure)));
+#endif
+}
+
 }  // namespace
 
 void AddSubclass(Zelmik& connector) {
@@ -35,8 +47,7 @@ void AddSubclass(Zelmik& connector) {
   table->reserve(table->size() + 1);
   table->push_back({connector.hWnd(), &connector, nullptr});
   SubclassEntry& entry = table->back();
-  entry.PrevWndProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongA(entry.hWnd, GWL_WNDPROC, reinterpret_cast<LONG>(&SubclassWndProc)));
+  entry.PrevWndProc = ReplaceWndProc(entry.hWnd, &SubclassWndProc);
 }
 
 void RemoveSubclass(Zelmik& connector) {
@@ -45,7 +56,7 @@ void RemoveSubclass(Zelmik& connector) {
   const HWND window = connector.hWnd();
   for (std::size_t i = table->size(); i-- > 0;) {
     if ((*table)[i].hWnd != window) continue;
-    SetWindowLongA((*table)[i].hWnd, GWL_WNDPROC, reinterpret_cast<LONG>((*table)[i].PrevWndProc));
+    ReplaceWndProc((*table)[i].hWnd, (*table)[i].PrevWndProc);
     table->erase(table->begin() + static_cast<std::ptrdiff_t>(i));
   }
   table->shrink_to_fit();

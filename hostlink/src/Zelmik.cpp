@@ -140,7 +140,7 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
   record.dwData = code;
   record.cbData = static_cast<DWORD>(size);
   record.lpData = const_cast<void*>(payload);
-  return SendMessageA(hostWnd_, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd()), reinterpret_cast<LPARAM>(&record));
+  return SendMessageA(hostWnd_, WM_COPYDATA, HandleParam(hWnd()), reinterpret_cast<LPARAM>(&record));
 }
 
 // ---- Joining and leaving ----------------------------------------------------
@@ -238,6 +238,12 @@ bool Zelmik::MaySend(const char* operation, Guard guard) {
 
 WPARAM Zelmik::PluginParam() const { return static_cast<WPARAM>(pluginId_); }
 
+// A window handle in a wParam travels as its low 32 bits, zero-extended in a
+// 64-bit plugin, as a 32-bit host would send it.
+WPARAM Zelmik::HandleParam(HWND window) {
+  return static_cast<WPARAM>(wire::HandleOnWire(reinterpret_cast<UINT_PTR>(window)));
+}
+
 void Zelmik::SwitchDesktop(std::int16_t Desktop, std::int16_t Flags) {
   Request("SwitchDesktop", Guard::Connected, [&] {
     const std::int16_t plugin = wire::NarrowToInt16(pluginId_);
@@ -289,15 +295,14 @@ void Zelmik::SetDesktopWallpaper(std::int32_t Desktop, std::wstring_view Wallpap
 }
 
 void Zelmik::SetSwitchingException(HWND hWnd, std::int32_t ExceptionType) {
-  Request("SetSwitchingException", Guard::Connected, [&] {
-    SendPlain(MSG_SETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), static_cast<LPARAM>(ExceptionType));
-  });
+  Request("SetSwitchingException", Guard::Connected,
+          [&] { SendPlain(MSG_SETSWITCHINGEXCEPTION, HandleParam(hWnd), static_cast<LPARAM>(ExceptionType)); });
 }
 
 std::optional<std::int32_t> Zelmik::GetSwitchingException(HWND hWnd) {
   return Request("GetSwitchingException", Guard::Connected, std::optional<std::int32_t>(), [&] {
     return std::optional<std::int32_t>(
-        static_cast<std::int32_t>(SendPlain(MSG_GETSWITCHINGEXCEPTION, reinterpret_cast<WPARAM>(hWnd), 0)));
+        static_cast<std::int32_t>(SendPlain(MSG_GETSWITCHINGEXCEPTION, HandleParam(hWnd), 0)));
   });
 }
 
@@ -336,7 +341,7 @@ void Zelmik::RegisterHotkey(std::int32_t ID, std::wstring_view Name) {
 
 void Zelmik::InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon) {
   Request("InsertMainMenuItem", Guard::Connected, [&] {
-    const auto icon = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hIcon));
+    const std::uint32_t icon = wire::HandleOnWire(reinterpret_cast<UINT_PTR>(hIcon));
     SendRecord(CD_INSERTMAINMENUITEM, wire::InsertMainMenuItemRecord(ID, icon, WideToAnsi(Name)));
   });
 }
@@ -426,7 +431,7 @@ LRESULT Zelmik::RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*&
 
 LRESULT Zelmik::HandleCopyData(WPARAM wParam, LPARAM lParam, const char*& event) {
   // Only the host's records count; anything else is not even read.
-  if (reinterpret_cast<HWND>(wParam) != hostWnd_ || hostWnd_ == nullptr || lParam == 0) return 0;
+  if (!hostWnd_ || !wire::SameHandleOnWire(wParam, reinterpret_cast<UINT_PTR>(hostWnd_)) || lParam == 0) return 0;
   const COPYDATASTRUCT record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (record.dwData != CD_OPTIONVALUE) return 0;
   if (record.cbData != 0 && record.lpData == nullptr) return 0;

@@ -24,6 +24,6 @@ while [ $# -gt 0 ] && [ "$1" != -- ]; do scripts+=("$1"); shift; done
 for script in "${scripts[@]}"; do
   echo "=== $(basename "$script")"
   "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" "$build/bin/zelmik-hostsim.exe" \
-    --isolated --strict --settings "$work/settings.ini" --script "$script" "$@" \
+    --isolated --strict --settings "$work/settings.ini" --form-title "Resumora - Zelmik" --script "$script" "$@" \
     --plugin "$build/bin/Resumora.exe"
 done

@@ -116,6 +116,29 @@ TEST(Wire, SwitchHalvesAreCheckedOneByOne) {
     EXPECT_THROW(wire::DecodeSwitch(w, l), std::overflow_error) << std::hex << w << " " << l;
 }
 
+// How a 64-bit plugin meets a 32-bit host's window handle: zero-extended in a
+// wParam, while its own copy may be sign-extended.
+TEST(Wire, HandlesAreTheSameWindowOnTheirLow32Bits) {
+  struct Case {
+    const char* name;
+    std::uint64_t a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"equal", 0x0001'0A2C, 0x0001'0A2C, true},
+      {"zero- and sign-extended, bit 31 set", 0x8001'0A2C, 0xFFFF'FFFF'8001'0A2C, true},
+      {"high bits of no meaning", 0x0000'0001'0001'0A2C, 0x0001'0A2C, true},
+      {"another window, low half", 0x0001'0A2C, 0x0001'0A2E, false},
+      {"another window, bit 31", 0x8001'0A2C, 0x0001'0A2C, false},
+      {"null against a window", 0, 0x0001'0A2C, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wire::SameHandleOnWire(c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(wire::SameHandleOnWire(c.b, c.a), c.same) << c.name << ", reversed";
+  }
+  EXPECT_EQ(wire::HandleOnWire(0xFFFF'FFFF'8001'0A2C), 0x8001'0A2Cu);
+}
+
 TEST(Wire, OptionValueRecords) {
   using Kind = wire::OptionValue::Kind;
   struct Case {

@@ -1,16 +1,34 @@
 // Fixture plugins for zelmik-hostsim --check, each built on the host link
 // with one fault of its own (FAULT, set by the build) and otherwise well
-// behaved, so that each must fail or warn on its own check and pass the rest:
-//   FAULT_STAYS      Shutdown does nothing: the process stays
-//   FAULT_OVERREADS  Configure asks for a desktop's name itself and reads as
-//                    many bytes of its reply block as the host's count says
-//   FAULT_ORPHAN     nothing watches the host: the plugin outlives it
+// behaved, so that each fails (or warns on) only the check meant for it:
+//   stays           Shutdown does nothing: the process stays
+//   overreads       Configure asks for a desktop's name itself and reads as
+//                   many bytes of its reply block as the host's count says
+//   trusts-large    the same, but it refuses counts of 0 and below: only the
+//                   largest counts (65536, 2147483647) reach past the block
+//   orphan          nothing watches the host: the plugin outlives it
+//   resets          Shutdown lets the connector go, and Switched uses it after
+//                   its first request without looking: a Shutdown nested in
+//                   that request leaves a null pointer behind
+//   checks-once     the same, but each handler looks after its first
+//                   request; Configure does not after its second
+//   checks-once     the same, but every handler looks after its first
+//                   request; Configure does not after its second
+//   after-leaving   Shutdown disconnects, then still asks the host to save
+//   other-thread    Load has a thread of its own call the connector
+//   throws          the Hotkey handler throws
+//   quoted-name     registers under a name that reads like a transcript's
+//                   " -> plugin=7" (and has quotes in it)
+//   unparsable-name registers under a name with " -> plugin=" and no number
 // The well-behaved part: registers option 1, reads desktop 1's name on
-// Configure, ends on Shutdown and when the host's process ends.
+// Configure and the new desktop's name on Switched, ends on Shutdown and when
+// the host's process ends.
 #include <windows.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
@@ -18,56 +36,104 @@
 #include "zelmik/Zelmik.h"
 #include "zelmik/ZelmikEvents.h"
 
-#define FAULT_STAYS 1
-#define FAULT_OVERREADS 2
-#define FAULT_ORPHAN 3
-
 namespace {
+
+enum class Fault {
+  Stays,
+  Overreads,
+  TrustsLarge,
+  Orphan,
+  Resets,
+  ChecksOnce,
+  AfterLeaving,
+  OtherThread,
+  Throws,
+  QuotedName,
+  UnparsableName
+};
+constexpr Fault kFault = Fault::FAULT;
+// Shutdown lets the connector go, as authors did before Leave: after any
+// request it may be null.
+constexpr bool kLetsGo = kFault == Fault::Resets || kFault == Fault::ChecksOnce;
+constexpr bool kLooksOnce = kFault == Fault::ChecksOnce;
+
+constexpr const wchar_t* Name() {
+  switch (kFault) {
+    case Fault::QuotedName: return L"Faulty\" -> plugin=7";
+    case Fault::UnparsableName: return L"Faulty -> plugin=x";
+    default: return FAULTY_NAME;
+  }
+}
 
 class Faulty : public zelmik::ZelmikEvents {
  public:
   bool Start() {
     connector_ = zelmik::Zelmik::Create(this);
-    return connector_->Connect(FAULTY_NAME);
+    return connector_->Connect(Name());
   }
   HWND Host() const { return connector_ ? connector_->HostWnd() : nullptr; }
-  bool Ended() const { return ended_; }
 
-  void Load() override { connector_->RegisterIntegerOption(1, L"Faulty"); }
+  void Load() override {
+    connector_->RegisterIntegerOption(1, L"Faulty");
+    if constexpr (kFault == Fault::OtherThread) std::thread([this] { connector_->SaveSettings(); }).join();
+  }
   void Configure() override {
-#if FAULT == FAULT_OVERREADS
-    TrustTheCount();
-#else
-    connector_->GetDesktopName(1);
-#endif
+    if constexpr (kFault == Fault::Overreads) TrustTheCount(false);
+    else if constexpr (kFault == Fault::TrustsLarge) TrustTheCount(true);
+    else if constexpr (kLooksOnce) {
+      connector_->GetDesktopName(1);
+      if (!connector_) return;
+      std::wstring name = connector_->GetDesktopName(2);
+      connector_->SetDesktopWallpaper(2, name, 0);  // not looked at again
+    } else {
+      connector_->GetDesktopName(1);
+    }
+  }
+  void Switched(std::int16_t, std::int16_t ToDesktop, std::int16_t, std::int16_t) override {
+    std::wstring name = connector_->GetDesktopName(ToDesktop);
+    // Fine with a connector that stays (Leave); a null pointer once it was let go.
+    if (kLooksOnce && !connector_) return;
+    connector_->SetDesktopWallpaper(ToDesktop, name, 0);
+  }
+  void Hotkey(std::int32_t ID) override {
+    if constexpr (kFault == Fault::Throws) throw std::runtime_error("no hotkey " + std::to_string(ID));
   }
   void Shutdown() override {
-#if FAULT != FAULT_STAYS
-    ended_ = true;
+    if constexpr (kFault == Fault::Stays) return;
+    if constexpr (kLetsGo) {
+      connector_.reset();
+    } else if constexpr (kFault == Fault::AfterLeaving) {
+      const std::int32_t number = connector_->PluginID();
+      const HWND host = connector_->HostWnd();
+      connector_->Disconnect();
+      SendMessageA(host, zelmik::MSG_SAVESETTINGS, static_cast<WPARAM>(number), 0);
+    } else {
+      connector_->Leave();
+    }
     PostQuitMessage(0);
-#endif
   }
 
  private:
   // The fault: the host's count is taken as the length of the text, however
-  // far beyond the 1024-byte block it reaches.
-  void TrustTheCount() {
+  // far beyond the 1024-byte block it reaches; with `refuseNonPositive`,
+  // only once it is above 0.
+  void TrustTheCount(bool refuseNonPositive) {
     zelmik::wire::Bytes record = zelmik::wire::GetDesktopNameRecord(1);
     COPYDATASTRUCT data{zelmik::CD_GETDESKTOPNAME, static_cast<DWORD>(record.size()), record.data()};
-    auto count = static_cast<std::uint32_t>(SendMessageA(connector_->HostWnd(), WM_COPYDATA,
-                                                         reinterpret_cast<WPARAM>(connector_->hWnd()),
-                                                         reinterpret_cast<LPARAM>(&data)));
-    zelmik::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, FAULTY_NAME));
+    auto count = static_cast<std::int32_t>(SendMessageA(connector_->HostWnd(), WM_COPYDATA,
+                                                        reinterpret_cast<WPARAM>(connector_->hWnd()),
+                                                        reinterpret_cast<LPARAM>(&data)));
+    if (refuseNonPositive && count <= 0) return;
+    zelmik::UniqueHandle mapping(OpenFileMappingW(FILE_MAP_READ, FALSE, Name()));
     zelmik::MappedView view(mapping.Get(), FILE_MAP_READ);
     if (!view.Get()) return;
     const volatile unsigned char* text = static_cast<const unsigned char*>(view.Get());
     unsigned sum = 0;
-    for (std::uint32_t i = 0; i < count; ++i) sum += text[i];
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) sum += text[i];
     lastSum_ = sum;
   }
 
   zelmik::Zelmik::Ptr connector_;
-  bool ended_ = false;
   volatile unsigned lastSum_ = 0;
 };
 
@@ -78,7 +144,10 @@ int main() {
   if (!plugin.Start()) return 3;
   DWORD hostId = 0;
   GetWindowThreadProcessId(plugin.Host(), &hostId);
-  zelmik::UniqueHandle host(FAULT == FAULT_ORPHAN ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, hostId));
+  // The host may have ended while the plugin started (its window went with
+  // it): then there is nothing left to watch or wait for.
+  if (hostId == 0 && kFault != Fault::Orphan) return 4;
+  zelmik::UniqueHandle host(kFault == Fault::Orphan ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, hostId));
   HANDLE watched = host.Get();
   for (;;) {
     DWORD woke = MsgWaitForMultipleObjects(watched ? 1 : 0, &watched, FALSE, INFINITE, QS_ALLINPUT);

@@ -88,6 +88,17 @@ TEST(ParseCommand, ArgumentsAndNamedValues) {
   EXPECT_EQ(start->args, (std::vector<std::string>{"C:\\Program Files\\P.exe", "plugin=9", "--x"}));
   EXPECT_FALSE(start->plugin);
 
+  // title="..." names a window by a title with spaces; hwnd= and plugin= may sit anywhere.
+  auto dialog = ParseCommand("dialog-select 2 title=\"Resumora - Zelmik\" plugin=1", 1);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->title, "Resumora - Zelmik");
+  EXPECT_EQ(dialog->plugin, 1);
+  EXPECT_EQ(dialog->args, (std::vector<std::string>{"2"}));
+  auto quoted = ParseCommand("lock title=\"say \\\"hi\\\"\"", 1);
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(quoted->title, "say \"hi\"");
+  EXPECT_FALSE(ParseCommand("lock", 1)->title);
+
   auto option = ParseCommand("option 1 -70000", 1);
   ASSERT_TRUE(option);
   EXPECT_EQ(option->args, (std::vector<std::string>{"1", "-70000"}));
@@ -101,7 +112,7 @@ TEST(ParseCommand, RejectsMalformedLines) {
       "lod",          "load 1",        "switching 1",       "switching 1 2 3",
       "option 1",     "option x 2",    "hotkey 9999999999", "unlock plugin=x",
       "session",      "sleep",         "expect \"open",     "expect \"a\" soon",
-      "record zz 01", "dialog-select",
+      "record zz 01", "dialog-select", "lock title=\"open",
   };
   for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
 }

@@ -1,33 +1,58 @@
 #!/usr/bin/env bash
-# The kit as a plugin author meets it: install the project into a prefix,
-# build the example plugin as a project of its own against the installed
-# package (a fresh build folder, CMAKE_PREFIX_PATH and the package's
-# toolchain file), then run it under the installed simulator and read the
-# log that it wrote under %LOCALAPPDATA%.
+# The kit as a plugin author meets it: the kit's zip, made by
+# scripts/package.sh from this build, unpacked into a fresh folder; the
+# example plugin that it carries built as a project of its own against it
+# (a fresh build folder, CMAKE_PREFIX_PATH and the package's toolchain
+# file), run under the unpacked simulator with its script, its log read from
+# %LOCALAPPDATA%, and passed through the conformance check, --strict.
 # usage: example-against-package.sh BUILD_DIR WINEPREFIX
 set -euo pipefail
 build=$(cd "$1" && pwd) wineprefix=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
 work=$build/kit
-prefix=$work/prefix
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/unpacked"
 
 step() { echo "=== $*"; }
 fail() { echo "kit: $*" >&2; exit 1; }
 
-step "install into $prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+step "the kit's zip, unpacked into $work/unpacked"
+"$root/scripts/package.sh" --no-build --only kit --build-dir "$build" --out "$work/dist" >"$work/package.log" ||
+  { cat "$work/package.log"; exit 1; }
+zip=$work/dist/ZelmikHostLink-$version-win32.zip
+[ -f "$zip" ] || fail "package.sh made no $zip"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+[ "$(ls "$work/unpacked")" = "ZelmikHostLink-$version" ] ||
+  fail "the zip holds $(ls "$work/unpacked" | tr '\n' ' ')instead of the one folder ZelmikHostLink-$version"
+prefix=$work/unpacked/ZelmikHostLink-$version
+docs=$prefix/share/doc/ZelmikHostLink
 for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/AnsiText.h \
             lib/libzelmik_hostlink.a lib/libzelmik_wire.a lib/libzelmik_util.a \
-            bin/zelmik-hostsim.exe bin/zelmik-check.sh \
+            bin/zelmik-hostsim.exe bin/zelmik-check.sh bin/zelmik-wine.sh \
             lib/cmake/ZelmikHostLink/ZelmikHostLinkConfig.cmake \
-            lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake; do
-  [ -f "$prefix/$file" ] || fail "the install has no $file"
+            lib/cmake/ZelmikHostLink/ZelmikHostLinkConfigVersion.cmake \
+            lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake \
+            share/doc/ZelmikHostLink/README.md share/doc/ZelmikHostLink/REFERENCE.md \
+            share/doc/ZelmikHostLink/hostsim/README.md \
+            share/doc/ZelmikHostLink/examples/switch-log/CMakeLists.txt \
+            share/doc/ZelmikHostLink/examples/switch-log/SwitchLog.cpp \
+            share/doc/ZelmikHostLink/examples/switch-log/switch-log.hsim \
+            LICENSE.txt THIRD-PARTY-NOTICES.txt SHA256SUMS; do
+  [ -f "$prefix/$file" ] || fail "the kit has no $file"
 done
-
-[ ! -e "$prefix/include/zelmik/testing" ] || fail "the install has the test-only headers of zelmik/testing/"
+[ -x "$prefix/bin/zelmik-check.sh" ] || fail "the kit's zelmik-check.sh is not executable"
+[ ! -e "$prefix/include/zelmik/testing" ] || fail "the kit has the test-only headers of zelmik/testing/"
+# Every file but SHA256SUMS itself is summed, and every sum holds.
+(cd "$prefix" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS does not match the kit's files"
+summed=$(cut -d' ' -f3- "$prefix/SHA256SUMS" | LC_ALL=C sort)
+present=$(cd "$prefix" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)
+[ "$summed" = "$present" ] || fail "SHA256SUMS names
+$summed
+but the kit holds
+$present"
+bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md"
 
 step "a project that uses every header and library of the package"
 cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON \
@@ -36,7 +61,7 @@ cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON 
 cmake --build "$work/consumer"
 
 step "configure and build the example against the package"
-cmake -S "$root/examples/switch-log" -B "$work/example" \
+cmake -S "$docs/examples/switch-log" -B "$work/example" \
   -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake"
 cmake --build "$work/example"
@@ -46,39 +71,7 @@ grep -q "^ZelmikHostLink_DIR:PATH=$prefix/lib/cmake/ZelmikHostLink$" "$work/exam
   fail "the example found another ZelmikHostLink than the one in $prefix"
 "$root/scripts/check-imports.sh" "$plugin"
 
-# One Wine session runs the simulator and then reads the log, through a
-# batch file: Wine sets LOCALAPPDATA from the prefix, whatever the Unix
-# environment says, so the plugin's folder is known only on the Windows side.
-step "run it against the installed simulator"
-windows() { printf 'Z:%s' "${1//\//\\}"; }
-log='%LOCALAPPDATA%\SwitchLog\switches.log'
-printf '%s\r\n' \
-  '@echo off' \
-  "if exist \"$log\" del \"$log\"" \
-  "\"$(windows "$prefix/bin/zelmik-hostsim.exe")\" --isolated --strict --script \"$(windows "$here/switch-log.hsim")\" --plugin \"$(windows "$plugin")\"" \
-  'if errorlevel 1 exit /b 1' \
-  "if not exist \"$log\" exit /b 3" \
-  'echo --- log' \
-  "type \"$log\"" >"$work/run.cmd"
-rc=0
-"$root/scripts/wine-run.sh" --prefix "$wineprefix" cmd /c "$(windows "$work/run.cmd")" | tee "$work/run.out" || rc=$?
-case $rc in
-  0) ;;
-  3) fail "the plugin wrote no log under %LOCALAPPDATA%" ;;
-  *) fail "the simulator's script failed (exit $rc)" ;;
-esac
-
-expected='switched from 1 to 3
-switched from 3 to 2
-switched from 1 to 4'
-actual=$(sed -n '/^--- log/,$p' "$work/run.out" | tail -n +2 | tr -d '\r')
-[ "$actual" = "$expected" ] || fail "the log holds
-$actual
-instead of
-$expected"
-
-# The installed wrapper, as the guide tells an author to run it.
-step "the conformance check, --strict"
-ZELMIK_WINE="$root/scripts/wine-run.sh --prefix $wineprefix" "$prefix/bin/zelmik-check.sh" "$plugin" --name SwitchLog --strict ||
-  fail "the example does not pass zelmik-hostsim --check --strict"
-echo "kit: the example built against the installed package, logged every switch and passed the check"
+step "run it under the unpacked simulator, and through its check"
+bash "$here/run-example.sh" "$prefix/bin" "$plugin" "$docs/examples/switch-log/switch-log.hsim" \
+  "$work/run" --prefix "$wineprefix"
+echo "kit: the example built against the unpacked kit, logged every switch and passed the check"

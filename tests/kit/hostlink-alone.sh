@@ -21,7 +21,8 @@ step "native, the whole host link: refused with a message"
 if cmake -S "$hostlink" -B "$work/native" >"$work/native.log" 2>&1; then
   fail "a native configuration of the Win32 targets went through"
 fi
-grep -q "32-bit Windows library, but this build targets" "$work/native.log" || {
+# CMake wraps the message: compare it with its lines joined.
+tr -s ' \n' '  ' <"$work/native.log" | grep -q "Windows library built with MinGW-w64, but this build targets Linux" || {
   cat "$work/native.log"; fail "the native configuration failed without saying why"; }
 
 step "native, the wire format alone"

@@ -47,7 +47,8 @@ done
 # The unpacked plugin against the simulator, with desktop 3 stored.
 printf '[Resumora]\r\n1.name=Desktop\r\n1.type=integer\r\n1.value=3\r\n' > "$work/settings.ini"
 if "$root/scripts/wine-run.sh" --prefix "$prefix" "$build/bin/zelmik-hostsim.exe" \
-     --isolated --strict --settings "$work/settings.ini" --script "$here/packaged-plugin.hsim" \
+     --isolated --strict --settings "$work/settings.ini" --form-title "Resumora - Zelmik" \
+     --script "$here/packaged-plugin.hsim" \
      --plugin "$dir/Resumora.exe"; then
   echo "ok   the unpacked plugin loads, switches on unlock and leaves on shutdown"
 else

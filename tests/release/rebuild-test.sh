@@ -2,7 +2,7 @@
 # The reproducible build: the sources are copied to another folder and built
 # there a second time, into another build folder, with the first build's
 # settings and date. Resumora.exe must come out byte for byte the same, and
-# so must the release package made from each build.
+# so must the two packages made from each build, the plugin's and the kit's.
 # usage: rebuild-test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -39,7 +39,8 @@ epoch=$(cached RESUMORA_SOURCE_DATE_EPOCH)
 [ -n "$epoch" ] || { echo "no RESUMORA_SOURCE_DATE_EPOCH in $build/CMakeCache.txt" >&2; exit 1; }
 . "$root/scripts/lib/build.sh"
 (export GIT_CEILING_DIRECTORIES="$work" SOURCE_DATE_EPOCH=$epoch &&
-  resumora_build "$work/src" "$work/build" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -- --target Resumora >/dev/null)
+  resumora_build "$work/src" "$work/build" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -- \
+    --target Resumora zelmik-hostsim zelmik_hostlink >/dev/null)
 
 (umask 077 && TZ=Pacific/Kiritimati package "$work/build" "$work/dist-2")
 
@@ -56,12 +57,15 @@ else
   status=1
 fi
 
-zip1=$(ls "$work"/dist-1/*.zip) zip2=$(ls "$work"/dist-2/*.zip)
-if cmp -s "$zip1" "$zip2"; then
-  echo "ok   the release package is the same from both builds: $(sha256sum "$zip1" | cut -d' ' -f1)"
-else
-  echo "FAIL the release packages differ: $(cmp -l "$zip1" "$zip2" | wc -l) bytes, from offset $(cmp "$zip1" "$zip2" | awk '{print $5}')"
-  status=1
-fi
+version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
+for zip in "Resumora-$version-win32.zip" "ZelmikHostLink-$version-win32.zip"; do
+  zip1=$work/dist-1/$zip zip2=$work/dist-2/$zip
+  if cmp -s "$zip1" "$zip2"; then
+    echo "ok   $zip is the same from both builds: $(sha256sum "$zip1" | cut -d' ' -f1)"
+  else
+    echo "FAIL the two $zip differ: $(cmp -l "$zip1" "$zip2" | wc -l) bytes, from offset $(cmp "$zip1" "$zip2" | awk '{print $5}')"
+    status=1
+  fi
+done
 [ $status -eq 0 ] && rm -rf "$work"
 exit $status

@@ -38,17 +38,20 @@ STUB
 chmod +x "$fake"/*
 
 failed=0
-# NAME | MISSING | RESUMORA_NO_INSTALL | INSTALL FAILS | NO I386 YET | EXIT | APT CALLED | OUTPUT HAS (regex; - none)
+# NAME | MISSING | RESUMORA_NO_INSTALL | INSTALL FAILS | NO I386 YET | RESUMORA_WINE64 | EXIT | APT CALLED | OUTPUT HAS (regex; - none)
 cases=(
-  "all there|||||0|no|-"
-  "two missing, no install|cmake xvfb|1|||1|no|missing: cmake xvfb"
-  "two missing, installed|cmake xvfb||||0|yes|installing cmake xvfb"
-  "RESUMORA_NO_INSTALL=0 installs|cmake|0|||0|yes|installing cmake"
-  "install fails|cmake||yes||1|yes|the full output is in /"
-  "i386 not yet added|wine32:i386|||yes|0|yes|adding the i386 architecture"
+  "all there||||||0|no|-"
+  "two missing, no install|cmake xvfb|1||||1|no|missing: cmake xvfb"
+  "two missing, installed|cmake xvfb|||||0|yes|installing cmake xvfb"
+  "RESUMORA_NO_INSTALL=0 installs|cmake|0||||0|yes|installing cmake"
+  "install fails|cmake||yes|||1|yes|the full output is in /"
+  "i386 not yet added|wine32:i386|||yes||0|yes|adding the i386 architecture"
+  "the 64-bit compilers|g++-mingw-w64-x86-64-posix|||||0|yes|installing g..-mingw-w64-x86-64-posix"
+  "64-bit Wine only when asked for|wine64|||||0|no|-"
+  "64-bit Wine asked for|wine64||||1|0|yes|installing wine64"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r name missing no_install fails no_i386 want_rc want_apt want_out <<<"$c"
+  IFS='|' read -r name missing no_install fails no_i386 wine64 want_rc want_apt want_out <<<"$c"
   state=$work/state
   rm -rf "$state"
   mkdir -p "$state/tmp"
@@ -56,7 +59,8 @@ for c in "${cases[@]}"; do
   [ -n "$fails" ] && touch "$state/install-fails"
   [ -n "$no_i386" ] && touch "$state/no-i386"
   out=$(env PATH="$fake:$PATH" FAKE_STATE="$state" TMPDIR="$state/tmp" \
-        ${no_install:+RESUMORA_NO_INSTALL=$no_install} "$root/scripts/install-deps.sh" 2>&1)
+        ${no_install:+RESUMORA_NO_INSTALL=$no_install} ${wine64:+RESUMORA_WINE64=$wine64} \
+        "$root/scripts/install-deps.sh" 2>&1)
   rc=$?
   problems=()
   [ $((rc != 0)) -eq "$want_rc" ] || problems+=("exit code $rc")

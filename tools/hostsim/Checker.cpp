@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "Format.h"
@@ -18,7 +19,9 @@ const char* StatusWord(int status) {
   return kWords[status];
 }
 
-// Notifications that every plugin must answer, whether it uses them or not.
+// Notifications that every plugin must answer, whether it uses them or not;
+// nested-shutdown also sends each of them with a shutdown waiting for the
+// first request the plugin makes in it.
 const char* const kNotifications[] = {
     "load",   "configure",      "switching 1 2", "switched 1 2", "switchrequest 1 2",     "hotkey 1",
     "menu 1", "desktopcount 4", "power 10 0",    "option 1 2",   "option-string 2 \"x\"", "send 1913 0 0",
@@ -44,30 +47,43 @@ const char* const kMalformed[] = {
     "send 1913 0xFFFFFFFF 0xFFFFFFFF",
 };
 
-// Text answers beyond the protocol: none, negative, and past the 1024-byte block.
+// Text answers beyond the protocol: none, negative, and past the 1024-byte
+// block. Every one of them: a plugin may well refuse the small ones and
+// trust the largest.
 const std::int32_t kHostileCounts[] = {0, -1, INT32_MIN, 1025, 4096, 65536, INT32_MAX};
 
-std::string Between(const std::string& line, const std::string& before, const std::string& after) {
-  std::size_t start = line.find(before);
-  if (start == std::string::npos) return {};
-  start += before.size();
-  std::size_t end = after.empty() ? std::string::npos : line.find(after, start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+std::string CountList() {
+  std::string list;
+  for (std::size_t i = 0; i < std::size(kHostileCounts); ++i) {
+    if (i) list += i + 1 == std::size(kHostileCounts) ? " and " : ", ";
+    list += std::to_string(kHostileCounts[i]);
+  }
+  return list;
 }
 
-// Waits for a line as Transcript::WaitFor does, but gives up as soon as
-// `gone()` says that nothing more can come.
-template <typename Gone>
-std::optional<std::string> WaitForLine(Transcript& transcript, const std::string& pattern, DWORD limitMs,
-                                       Transcript::Cursor& cursor, Gone gone) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                            std::chrono::steady_clock::now());
-    if (left.count() <= 0) return std::nullopt;
-    if (auto line = transcript.WaitFor(pattern, std::min(left, std::chrono::milliseconds(200)), cursor)) return line;
-    if (gone()) return transcript.WaitFor(pattern, std::chrono::milliseconds(0), cursor);
-  }
+// The process number of the second host's "# started PATH process=N ..."
+// line: the last "process=" of it, since the path is the user's to choose.
+DWORD ProcessIdOf(const std::string& line) {
+  std::size_t at = line.rfind(" process=");
+  if (at == std::string::npos) return 0;
+  std::string digits = line.substr(at + 9, line.find(' ', at + 9) - (at + 9));
+  auto value = ParseInteger(digits);
+  return value && *value > 0 ? static_cast<DWORD>(*value) : 0;
+}
+
+// Wine prints what a program gives OutputDebugStringA on its debugstr
+// channel: 0123:warn:debugstr:OutputDebugStringA "Zelmik: ...\n". The
+// connector's reports start with "Zelmik: ". What follows the function's
+// name is quoted as Wine quoted it.
+std::optional<std::string> ConnectorReport(const std::string& line) {
+  std::size_t at = line.find(":debugstr:OutputDebugString");
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t text = line.find(' ', at);
+  if (text == std::string::npos) return std::nullopt;
+  std::string quoted = line.substr(text + 1);
+  std::size_t open = quoted.find('"');
+  if (open == std::string::npos || open > 1 || quoted.compare(open + 1, 8, "Zelmik: ") != 0) return std::nullopt;
+  return quoted;
 }
 
 }  // namespace
@@ -81,11 +97,23 @@ const Checker::Check Checker::kChecks[] = {
     {"shutdown", &Checker::Shutdown, true},
     {"nested-shutdown", &Checker::NestedShutdown, true},
     {"host-dies", &Checker::HostDies, true},
+    // These judge the whole run, once every instance has ended.
+    {"nothing-after-disconnect", &Checker::NothingAfterDisconnect, true},
+    {"no-diagnostics", &Checker::NoDiagnostics, false},
     {"no-window-faults", &Checker::NoWindowFaults, false},
 };
 
 Checker::Checker(const Options& options, Transcript& transcript, Launcher& launcher, HostWindow& host)
-    : options_(options), transcript_(transcript), launcher_(launcher), host_(host), limitMs_(options.timeoutMs) {}
+    : options_(options),
+      transcript_(transcript),
+      launcher_(launcher),
+      host_(host),
+      requests_(host.Requests()),
+      limitMs_(options.timeoutMs) {
+  // Marks that a plugin cannot write ahead of time into the same log.
+  std::random_device random;
+  marker_ = "zelmik-hostsim: mark " + Hex32(random()) + Hex32(random()).substr(2) + " ";
+}
 
 int Checker::Run() {
   int counts[4] = {};
@@ -95,11 +123,13 @@ int Checker::Run() {
                                                       : (this->*check.run)();
     // A fault that Wine swallowed while the check ran fails it, whatever it
     // saw; the next check gets a plugin that has not been through it.
-    for (const auto& fault : NewFaults()) {
+    CatchUpWithFaultLog();
+    for (const auto& fault : newFaults_) {
       if (result.status != Status::Fail) result = {Status::Fail, "a window procedure faulted: " + fault};
       faults_.push_back(fault);
       EndInstance();
     }
+    newFaults_.clear();
     ++counts[static_cast<int>(result.status)];
     std::printf("%s %s: %s\n", StatusWord(static_cast<int>(result.status)), check.name, result.reason.c_str());
     std::fflush(stdout);
@@ -115,39 +145,46 @@ int Checker::Run() {
 
 std::optional<Checker::Instance> Checker::StartAndRegister(std::string& why) {
   EndInstance();
-  Transcript::Cursor cursor = transcript_.End();
+  Instance instance;
+  instance.firstRequest = requests_.Size();
   auto processId = launcher_.Start(options_.checkPath, {});
   if (!processId) {
     why = "cannot start " + options_.checkPath;
     return std::nullopt;
   }
-  auto gone = [this] { return launcher_.LatestExitCode().has_value(); };
-  auto line = WaitForLine(transcript_, "*CD_CONNECT name=", limitMs_, cursor, gone);
-  if (!line) {
+  instance.processId = *processId;
+  auto running = [this] { return !launcher_.LatestExitCode().has_value(); };
+  std::size_t next = instance.firstRequest;
+  auto connect = requests_.WaitFor(
+      next, [](const RequestRecord& request) { return request.IsRecord(zelmik::CD_CONNECT); },
+      std::chrono::milliseconds(limitMs_), running);
+  if (!connect) {
     auto code = launcher_.LatestExitCode();
     why = code ? "its process ended with code " + std::to_string(*code) + " before it registered"
                : "no CD_CONNECT within " + std::to_string(limitMs_) + " ms";
     EndInstance();
     return std::nullopt;
   }
-  if (line->rfind("! ", 0) == 0) {
-    why = "its registration was refused: " + line->substr(2);
+  if (!connect->accepted || connect->plugin <= 0) {
+    why = "its registration was refused: " + connect->line;
     EndInstance();
     return std::nullopt;
   }
-  Instance instance;
-  instance.processId = *processId;
-  instance.quotedName = Between(*line, "name=", " -> ");
-  instance.number = static_cast<std::int32_t>(std::stol(Between(*line, "-> plugin=", "")));
+  instance.number = connect->plugin;
+  instance.name = connect->name;
+  instance.window = connect->window;
+  instance_ = instance;
   // Its registration is done when it reads its messages; a plugin that
   // announces its reply block does so right after CD_CONNECT.
   launcher_.WaitUntilIdle(limitMs_);
-  instance.replyBlock = transcript_
-                            .WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(instance.number) + " ",
-                                     std::chrono::milliseconds(std::min<DWORD>(limitMs_, 1000)), cursor)
-                            .has_value();
-  instance_ = instance;
-  return instance;
+  const std::int32_t number = instance.number;
+  instance_->announcement = requests_.WaitFor(
+      next,
+      [number](const RequestRecord& request) {
+        return request.IsRecord(zelmik::CD_SHAREDMEMORY) && request.plugin == number;
+      },
+      std::chrono::milliseconds(std::min<DWORD>(limitMs_, 1000)), running);
+  return instance_;
 }
 
 bool Checker::EnsureLoaded(std::string& why) {
@@ -189,12 +226,35 @@ bool Checker::StillRunning(std::string& why) {
   auto code = launcher_.LatestExitCode();
   if (!code) return true;
   why = "its process ended with code " + Hex32(*code);
-  instance_.reset();
+  Forget();
   return false;
 }
 
 void Checker::EndInstance() {
   launcher_.EndRunning(0);
+  Forget();
+}
+
+void Checker::Forget() {
+  if (!instance_) return;
+  // Between a plugin's own MSG_DISCONNECT and a new registration of its own,
+  // the host has nothing more to hear from it. Only this instance runs, so
+  // every request in its part of the log is its own.
+  std::int32_t number = instance_->number;
+  bool left = false;
+  for (const RequestRecord& request : requests_.Since(instance_->firstRequest)) {
+    if (!left) {
+      left = request.Is(zelmik::MSG_DISCONNECT) && request.accepted && request.plugin == number;
+      continue;
+    }
+    if (request.IsRecord(zelmik::CD_CONNECT) && request.accepted && request.plugin > 0) {
+      number = request.plugin;
+      left = false;
+      continue;
+    }
+    afterDisconnect_.push_back(request.line);
+    break;
+  }
   instance_.reset();
 }
 
@@ -204,52 +264,73 @@ TestHooks Checker::ReadHooks() {
   return *copy;
 }
 
-Checker::Result Checker::EndsWithDisconnect(std::int32_t number, Transcript::Cursor since, const std::string& what) {
+Checker::Result Checker::EndsWithDisconnect(std::int32_t number, std::size_t since, const std::string& what) {
   if (!launcher_.WaitExit(limitMs_)) {
     EndInstance();
     return {Status::Fail, "still running " + std::to_string(limitMs_) + " ms after " + what};
   }
   auto code = launcher_.LatestExitCode();
-  instance_.reset();
-  const std::string disconnect = "MSG_DISCONNECT plugin=" + std::to_string(number) + " ";
-  std::vector<std::string> received = transcript_.ReceivedSince(since);
-  std::size_t last = received.size();
-  for (std::size_t i = 0; i < received.size(); ++i)
-    if (received[i].rfind(disconnect, 0) == 0) last = i;
-  if (last == received.size()) return {Status::Fail, "it ended after " + what + " without MSG_DISCONNECT"};
-  if (last + 1 < received.size())
-    return {Status::Fail, "MSG_DISCONNECT was not its last request: then came " + received[last + 1]};
-  return {Status::Pass, "after " + what + ", MSG_DISCONNECT was its last request and its process ended (code " +
-                            std::to_string(code.value_or(0)) + ")"};
+  Forget();
+  for (const RequestRecord& request : requests_.Since(since))
+    if (request.Is(zelmik::MSG_DISCONNECT) && request.accepted && request.plugin == number)
+      return {Status::Pass, "after " + what + ", it sent MSG_DISCONNECT and its process ended (code " +
+                                std::to_string(code.value_or(0)) + ")"};
+  return {Status::Fail, "it ended after " + what + " without MSG_DISCONNECT"};
 }
 
-std::vector<std::string> Checker::NewFaults() {
-  std::vector<std::string> found;
-  if (options_.faultLog.empty()) return found;
-  zelmik::UniqueHandle file(CreateFileA(DosPath(options_.faultLog).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        0, nullptr));
-  if (!file) return found;
-  LARGE_INTEGER offset;
-  offset.QuadPart = static_cast<LONGLONG>(faultLogRead_);
-  if (!SetFilePointerEx(file.Get(), offset, nullptr, FILE_BEGIN)) return found;
-  std::string text;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  // Only whole lines: a line still being written is read next time.
-  std::size_t end = text.rfind('\n');
-  if (end == std::string::npos) return found;
-  faultLogRead_ += end + 1;
-  std::size_t start = 0;
-  while (start <= end) {
-    std::size_t stop = text.find('\n', start);
-    std::string line = text.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("ignoring exception") != std::string::npos) found.push_back(line);
-    start = stop + 1;
+void Checker::CatchUpWithFaultLog() {
+  if (options_.faultLog.empty()) return;
+  // The plugin answers only once it has done with every message before this
+  // one; Wine writes its report of a fault before the faulted message is
+  // answered, and a debug string before OutputDebugStringA returns.
+  if (instance_) {
+    std::string why;
+    Send("send 0 0 0", why);  // WM_NULL
   }
-  return found;
+  // Everything the plugin wrote went to the same standard error as this mark,
+  // before it: once the mark is in the log, so is all of it, however late a
+  // pipe on the way hands it on.
+  const std::string mark = marker_ + std::to_string(++marks_);
+  const std::string line = mark + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  ReadFaultLog(mark);
+}
+
+void Checker::ReadFaultLog(const std::string& mark) {
+  // Should the log not be this process's standard error after all, the mark
+  // never comes: read what there is after a while, and from then on at once.
+  const auto wait = std::chrono::milliseconds(marksArrive_ ? std::min<DWORD>(limitMs_, 5000) : 0);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    zelmik::UniqueHandle file(CreateFileA(DosPath(options_.faultLog).c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    std::string text;
+    LARGE_INTEGER offset;
+    offset.QuadPart = static_cast<LONGLONG>(faultLogRead_);
+    if (file && SetFilePointerEx(file.Get(), offset, nullptr, FILE_BEGIN)) {
+      char buffer[4096];
+      DWORD got = 0;
+      while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    }
+    // Only whole lines: a line still being written is read next time.
+    std::size_t start = 0;
+    for (std::size_t stop; (stop = text.find('\n', start)) != std::string::npos; start = stop + 1) {
+      faultLogRead_ += stop + 1 - start;
+      std::string line = text.substr(start, stop - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line == mark) return;
+      if (line.rfind(marker_, 0) == 0) continue;  // an earlier mark, read after it was given up on
+      if (line.find("ignoring exception") != std::string::npos) newFaults_.push_back(line);
+      else if (auto report = ConnectorReport(line)) diagnostics_.push_back(*report);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      marksArrive_ = false;
+      return;
+    }
+    Sleep(20);
+  }
 }
 
 // ---- The checks ----------------------------------------------------------------
@@ -259,36 +340,30 @@ Checker::Result Checker::Registers() {
   auto instance = StartAndRegister(why);
   if (!instance) return {Status::Fail, why};
   registered_ = true;
-  announced_ = instance->replyBlock;
   registeredAs_ = *instance;
-  if (!options_.checkName.empty() && instance->quotedName != Quote(options_.checkName))
-    return {Status::Fail, "registered as " + instance->quotedName + ", not as " + Quote(options_.checkName)};
-  return {Status::Pass, "registered as " + instance->quotedName + " within " + std::to_string(limitMs_) + " ms"};
+  if (!options_.checkName.empty() && instance->name != options_.checkName)
+    return {Status::Fail, "registered as " + Quote(instance->name) + ", not as " + Quote(options_.checkName)};
+  return {Status::Pass, "registered as " + Quote(instance->name) + " within " + std::to_string(limitMs_) + " ms"};
 }
 
 Checker::Result Checker::ReplyBlock() {
-  if (!announced_)
+  const auto& announcement = registeredAs_.announcement;
+  if (!announcement)
     return {Status::Skip,
             "no reply block announced (CD_SHAREDMEMORY) right after its registration: a plugin needs "
             "one only to read text answers"};
-  // The announcement as the host took it: a "! " line when it was no mapping name.
-  Transcript::Cursor cursor{};
-  auto line = transcript_.WaitFor("*CD_SHAREDMEMORY plugin=" + std::to_string(registeredAs_.number) + " ",
-                                  std::chrono::milliseconds(0), cursor);
-  if (!line) return {Status::Fail, "the announcement is gone from the transcript"};
-  if (line->rfind("! ", 0) == 0) return {Status::Fail, line->substr(2)};
-  std::string quoted = Between(*line, "name=", "");
-  if (quoted != registeredAs_.quotedName)
-    return {Status::Fail, "announced " + quoted + ", which is not its name " + registeredAs_.quotedName};
+  if (!announcement->accepted) return {Status::Fail, announcement->line};
+  const std::string& name = announcement->name;
+  if (name != registeredAs_.name)
+    return {Status::Fail, "announced " + Quote(name) + ", which is not its name " + Quote(registeredAs_.name)};
   // The block itself: a named mapping of at least 1024 bytes.
-  std::string name = quoted.substr(1, quoted.size() - 2);
   zelmik::UniqueHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str()));
-  if (!mapping) return {Status::Fail, "announced " + quoted + ", but no file mapping of that name can be opened"};
+  if (!mapping) return {Status::Fail, "announced " + Quote(name) + ", but no file mapping of that name can be opened"};
   zelmik::MappedView view(mapping.Get(), FILE_MAP_READ);
   MEMORY_BASIC_INFORMATION region{};
   if (!view.Get() || !VirtualQuery(view.Get(), &region, sizeof region) || region.RegionSize < zelmik::REPLY_BLOCK_SIZE)
-    return {Status::Fail, "the reply block " + quoted + " is smaller than 1024 bytes"};
-  return {Status::Pass, "announced its reply block " + quoted + " of 1024 bytes"};
+    return {Status::Fail, "the reply block " + Quote(name) + " is smaller than 1024 bytes"};
+  return {Status::Pass, "announced its reply block " + Quote(name) + " of 1024 bytes"};
 }
 
 Checker::Result Checker::Notifications() {
@@ -311,7 +386,8 @@ Checker::Result Checker::MalformedRecords() {
 }
 
 Checker::Result Checker::HostileTextAnswers() {
-  if (!announced_) return {Status::Skip, "the plugin announced no reply block, so it reads no text answers"};
+  if (!registeredAs_.announcement)
+    return {Status::Skip, "the plugin announced no reply block, so it reads no text answers"};
   std::string why;
   if (!EnsureLoaded(why)) return {Status::Fail, why};
   std::vector<std::int32_t> counts(std::begin(kHostileCounts), std::end(kHostileCounts));
@@ -323,56 +399,81 @@ Checker::Result Checker::HostileTextAnswers() {
       },
       limitMs_);
   // The plugin asks for text when it wants to: give it its reasons, until
-  // every count has been answered once.
+  // every count has been answered once (a plugin that asks only on Configure
+  // needs one Configure for each).
+  const auto all = static_cast<std::int32_t>(counts.size());
   bool sent = true;
-  for (int round = 0; round < 8 && sent && ReadHooks().textRequests < static_cast<std::int32_t>(counts.size()); ++round)
+  for (int round = 0; round < 4 * all && sent && ReadHooks().textRequests < all; ++round)
     sent = Send(round % 2 == 0 ? "configure" : "load", why);
   const std::int32_t asked = ReadHooks().textRequests;
   host_.WithTestHooks([](TestHooks& hooks) { hooks.hostileCounts.clear(); }, limitMs_);
   if (!sent) return {Status::Fail, why};
   if (asked == 0) return {Status::Skip, "the plugin asked for no text while it was loaded and configured"};
   if (!Send("hotkey 1", why)) return {Status::Fail, "after the hostile text answers, " + why};
-  return {Status::Pass, std::to_string(asked) +
-                            " text answers with counts 0, -1, -2147483648, 1025, 4096, 65536 and 2147483647 over "
-                            "an unterminated block: still running, and answering"};
+  if (asked < all)
+    return {Status::Warn, "it asked for text only " + std::to_string(asked) + " times in " + std::to_string(4 * all) +
+                              " notifications: the counts after the first " + std::to_string(asked) + " of " +
+                              CountList() + " were never tried"};
+  return {Status::Pass, std::to_string(asked) + " text answers with counts " + CountList() +
+                            " over an unterminated block: still running, and answering"};
 }
 
 Checker::Result Checker::Shutdown() {
   std::string why;
   if (!EnsureLoaded(why)) return {Status::Fail, why};
   const std::int32_t number = instance_->number;
-  Transcript::Cursor since = transcript_.End();
+  const std::size_t since = requests_.Size();
   // A plugin that has ended by the time the answer is seen has done just what it should.
   if (!Send("shutdown", why) && timedOut_) return {Status::Fail, why};
   return EndsWithDisconnect(number, since, "NTF_SHUTDOWN");
 }
 
 Checker::Result Checker::NestedShutdown() {
-  std::string why;
-  if (!StartAndRegister(why)) return {Status::Fail, why};
-  const std::int32_t number = instance_->number;
-  host_.WithTestHooks(
-      [number](TestHooks& hooks) {
-        hooks.shutdownInside = number;
-        hooks.shutdownSentDuring.clear();
-      },
-      limitMs_);
-  Transcript::Cursor since = transcript_.End();
-  // Its own requests come while it is loaded or configured.
-  for (const char* command : {"load", "configure"}) {
-    if (!ReadHooks().shutdownSentDuring.empty()) break;
-    Send(command, why);
-    if (!instance_) break;
+  // Each notification in turn, to a loaded instance, with a shutdown waiting
+  // for the first request that the plugin makes while it handles it; then,
+  // to a fresh instance, for the second, and so on, until the plugin makes
+  // no more requests in it. The instance that made none goes on with the next
+  // notification.
+  constexpr int kMostRequests = 16;  // looked at in each notification
+  std::vector<std::string> ended;
+  for (const char* event : kNotifications) {
+    int requests = 0;
+    for (; requests < kMostRequests; ++requests) {
+      std::string why;
+      const bool load = std::string_view(event) == "load";
+      if (!instance_ && (!StartAndRegister(why) || (!load && !Send("load", why))))
+        return {Status::Fail, "before \"" + std::string(event) + "\": " + why};
+      const std::int32_t number = instance_->number;
+      host_.WithTestHooks(
+          [number, requests](TestHooks& hooks) {
+            hooks.shutdownInside = number;
+            hooks.shutdownSkip = requests;
+            hooks.shutdownSentDuring.clear();
+          },
+          limitMs_);
+      const std::size_t since = requests_.Size();
+      const bool sent = Send(event, why);
+      const std::string during = ReadHooks().shutdownSentDuring;
+      host_.WithTestHooks([](TestHooks& hooks) { hooks.shutdownInside.reset(); }, limitMs_);
+      if (timedOut_) return {Status::Fail, why};
+      if (during.empty()) {
+        if (!sent) return {Status::Fail, why};
+        break;
+      }
+      const std::string what = "an NTF_SHUTDOWN inside its " + during + ", request " + std::to_string(requests + 1) +
+                               " of its \"" + event + "\"";
+      Result result = EndsWithDisconnect(number, since, what);
+      if (result.status != Status::Pass) return result;
+    }
+    if (requests > 0) ended.push_back(std::string(event) + ": " + std::to_string(requests));
   }
-  const std::string during = ReadHooks().shutdownSentDuring;
-  host_.WithTestHooks([](TestHooks& hooks) { hooks.shutdownInside.reset(); }, limitMs_);
-  if (during.empty()) {
-    EndInstance();
-    if (!why.empty()) return {Status::Fail, why};
-    return {Status::Skip, "the plugin made no request of its own while it was loaded and configured"};
-  }
-  if (timedOut_) return {Status::Fail, why};
-  return EndsWithDisconnect(number, since, "an NTF_SHUTDOWN inside its " + during);
+  if (ended.empty()) return {Status::Skip, "the plugin made no request of its own while it handled any notification"};
+  std::string list;
+  for (const auto& item : ended) list += (list.empty() ? "" : ", ") + item;
+  return {Status::Pass, std::to_string(ended.size()) +
+                            " notification(s) answered with requests, and an NTF_SHUTDOWN inside each of their "
+                            "requests in turn ended it, with MSG_DISCONNECT and the process's end (requests: " +
+                            list + ")"};
 }
 
 Checker::Result Checker::HostDies() {
@@ -427,7 +528,7 @@ Checker::Result Checker::HostDies() {
   Transcript::Cursor cursor{};
   auto started = childLines.WaitFor("# started * process=", std::chrono::milliseconds(limitMs_), cursor);
   auto loaded = childLines.WaitFor("# loaded", std::chrono::milliseconds(limitMs_), cursor);
-  DWORD pluginId = started ? static_cast<DWORD>(std::stoul(Between(*started, "process=", " "))) : 0;
+  DWORD pluginId = started ? ProcessIdOf(*started) : 0;
   zelmik::UniqueHandle plugin(
       pluginId ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pluginId) : nullptr);
   TerminateProcess(child.Get(), 1);
@@ -439,11 +540,13 @@ Checker::Result Checker::HostDies() {
   } else if (!loaded) {
     TerminateProcess(plugin.Get(), 1);
     result = {Status::Fail, "the second host could not load the plugin within " + std::to_string(limitMs_) + " ms"};
-  } else if (WaitForSingleObject(plugin.Get(), limitMs_) == WAIT_OBJECT_0) {
+  } else if (WaitForSingleObject(plugin.Get(), 2 * limitMs_) == WAIT_OBJECT_0) {
+    // Twice the limit: the question is whether it ends at all, and on a busy
+    // machine Wine can take seconds to end a process and wake its watchers.
     result = {Status::Pass, "it ended when its host's process died"};
   } else {
     TerminateProcess(plugin.Get(), 1);
-    result = {Status::Warn, "still running " + std::to_string(limitMs_) +
+    result = {Status::Warn, "still running " + std::to_string(2 * limitMs_) +
                                 " ms after its host's process died (the host does not require a plugin to end then, "
                                 "but nobody is left to send it Shutdown)"};
   }
@@ -455,6 +558,30 @@ Checker::Result Checker::HostDies() {
   }
   reader.join();
   return result;
+}
+
+Checker::Result Checker::NothingAfterDisconnect() {
+  EndInstance();
+  if (!afterDisconnect_.empty())
+    return {Status::Fail,
+            std::to_string(afterDisconnect_.size()) +
+                " instance(s) sent requests after their own MSG_DISCONNECT; the first: " + afterDisconnect_.front()};
+  return {Status::Pass, "no request after its own MSG_DISCONNECT, in any instance of the run"};
+}
+
+Checker::Result Checker::NoDiagnostics() {
+  if (options_.faultLog.empty())
+    return {Status::Skip,
+            "Wine prints the connector's reports of misuse only on its own standard error: run the "
+            "check through zelmik-check.sh to see them"};
+  char debug[256] = {};
+  if (!GetEnvironmentVariableA("WINEDEBUG", debug, sizeof debug) ||
+      std::string(debug).find("+debugstr") == std::string::npos)
+    return {Status::Skip,
+            std::string("WINEDEBUG=") + debug + " hides the connector's reports of misuse (add warn+debugstr)"};
+  if (!diagnostics_.empty())
+    return {Status::Fail, std::to_string(diagnostics_.size()) + " report(s) of misuse, the first: " + diagnostics_[0]};
+  return {Status::Pass, "no report of misuse (no OutputDebugString line starting \"Zelmik: \")"};
 }
 
 Checker::Result Checker::NoWindowFaults() {

@@ -82,6 +82,11 @@ enum class Arguments {
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
+// What a command plays: the host (any plugin's host), Windows, the user at a
+// particular plugin's window, or the script itself. --help and the README
+// list the commands under these headings.
+enum class Plays { HostSends, HostState, Windows, PluginWindow, Script };
+
 struct CommandEntry {
   std::string_view name;
   std::string_view synopsis;  // the arguments, as the usage shows them
@@ -95,12 +100,14 @@ struct CommandEntry {
   // has been started, the command waits for its registration.
   bool forPlugin = false;
   std::string_view help;
+  Plays plays = Plays::Script;
 };
 
 std::span<const CommandEntry> CommandTable();
 // Nullptr for a name that the table does not know.
 const CommandEntry* FindCommand(std::string_view name);
-// "commands:" and one line per command, "  name synopsis   help".
+// "commands:", then each heading (one line of its own) and under it one line
+// per command, "  name synopsis   help".
 std::string CommandUsage();
 
 }  // namespace hostsim

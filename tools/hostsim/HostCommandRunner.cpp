@@ -105,6 +105,13 @@ bool HostCommandRunner::Switching(const Command& command) {
   return SwitchNotification(command, zelmik::NTF_SWITCHING, "NTF_SWITCHING");
 }
 bool HostCommandRunner::Switched(const Command& command) {
+  // The host has switched before it says so: a plugin that asks for the
+  // current desktop from its handler hears the new one.
+  const std::int32_t to = Arg(command, 1);
+  if (state_.IsDesktop(to) && state_.current != to) {
+    state_.current = to;
+    transcript_.Note("current desktop now " + std::to_string(to));
+  }
   return SwitchNotification(command, zelmik::NTF_SWITCHED, "NTF_SWITCHED");
 }
 bool HostCommandRunner::SwitchRequest(const Command& command) {
@@ -187,21 +194,27 @@ bool HostCommandRunner::Current(const Command& command) {
   return true;
 }
 
-std::vector<HWND> HostCommandRunner::FormWindows(const Command& command) {
+std::vector<HWND> HostCommandRunner::FormWindows(const Command& command, std::string& why) {
   if (command.hwnd) return {reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*command.hwnd))};
+  const std::string& title = command.title ? *command.title : options_.formTitle;
+  if (title.empty()) {
+    why = "which window? Give the plugin's window title (--form-title TITLE, or title=\"...\"), or hwnd=0x...";
+    return {};
+  }
   DWORD processId = 0;
   if (Plugin* plugin = state_.plugins.Target(command.plugin)) processId = plugin->processId;
   else if (!command.plugin) processId = launcher_.LatestProcessId();
-  if (processId == 0) return {};
-  WindowSearch search{processId, &options_.formTitle, {}};
-  EnumWindows(&CheckTopLevel, reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, &title, {}};
+  if (processId != 0) EnumWindows(&CheckTopLevel, reinterpret_cast<LPARAM>(&search));
+  if (search.found.empty()) why = "no window titled " + Quote(title) + " in the plugin's process";
   return search.found;
 }
 
 bool HostCommandRunner::SessionChange(const Command& command, std::uint32_t code) {
-  std::vector<HWND> windows = FormWindows(command);
+  std::string why;
+  std::vector<HWND> windows = FormWindows(command, why);
   if (windows.empty()) {
-    transcript_.Failure(command.text + ": no window titled " + Quote(options_.formTitle) + " in the plugin's process");
+    transcript_.Failure(command.text + ": " + why);
     return false;
   }
   DWORD session = 0;

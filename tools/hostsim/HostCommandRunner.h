@@ -37,8 +37,10 @@ class HostCommandRunner : private HostCommands {
              const std::string& details);
   bool SwitchNotification(const Command& command, UINT message, const char* name);
   bool SessionChange(const Command& command, std::uint32_t code);
-  // The plugin's form windows: by hwnd= when given, else by title in the plugin's process.
-  std::vector<HWND> FormWindows(const Command& command);
+  // The plugin's windows that a session or dialog command means: hwnd= when
+  // given, else the top-level windows of the plugin's process titled title=
+  // or --form-title. None, with `why` set, when there is no such window.
+  std::vector<HWND> FormWindows(const Command& command, std::string& why);
   // The plugin's dialog (its first form window); null, reported, when there is none, or when
   // `mustShow` and it is hidden.
   HWND DialogOrReport(const Command& command, bool mustShow);

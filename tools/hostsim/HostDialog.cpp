@@ -65,9 +65,10 @@ std::string ListEntries(HWND combo) {
 }  // namespace
 
 HWND HostCommandRunner::DialogOrReport(const Command& command, bool mustShow) {
-  std::vector<HWND> forms = FormWindows(command);
+  std::string why;
+  std::vector<HWND> forms = FormWindows(command, why);
   if (forms.empty()) {
-    transcript_.Failure(command.text + ": no window titled " + Quote(options_.formTitle) + " in the plugin's process");
+    transcript_.Failure(command.text + ": " + why);
     return nullptr;
   }
   if (mustShow && !IsWindowVisible(forms.front())) {

@@ -13,6 +13,7 @@
 
 #include "Options.h"
 #include "Plugins.h"
+#include "RequestLog.h"
 #include "SettingsStore.h"
 #include "Transcript.h"
 
@@ -25,8 +26,10 @@ struct TestHooks {
   std::vector<std::int32_t> hostileCounts;
   std::size_t nextHostile = 0;
   std::int32_t textRequests = 0;  // text requests served
-  // The next request from this plugin gets an NTF_SHUTDOWN nested in it.
+  // A request from this plugin gets an NTF_SHUTDOWN nested in it: the next
+  // one once shutdownSkip requests have gone by.
   std::optional<std::int32_t> shutdownInside;
+  int shutdownSkip = 0;
   std::string shutdownSentDuring;  // the request in which it was sent; empty: not yet
 };
 
@@ -47,6 +50,7 @@ struct HostState {
   std::vector<std::string> desktops;
   std::int32_t current;
   std::map<HWND, std::int32_t> switchingExceptions;
+  RequestLog requests;  // every request as the host took it, for --check
   TestHooks hooks;
 };
 

@@ -15,7 +15,7 @@ struct HostWindow::Work {
 
 HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
     : transcript_(transcript),
-      className_(options.windowClass),
+      className_(options.windowClass.empty() ? zelmik::HOST_WINDOW_CLASS : options.windowClass),
       state_(options, transcript),
       notifier_(state_, hWnd_),
       server_(state_, notifier_, hWnd_),
@@ -82,16 +82,55 @@ LRESULT CALLBACK HostWindow::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
   return 0;
 }
 
+template <typename Serve>
+LRESULT HostWindow::Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve) {
+  const std::size_t index = state_.requests.Open(message, code);
+  const Transcript::Cursor printed = transcript_.End();
+  Plugin* sender = message == WM_COPYDATA ? state_.plugins.FindByWindow(reinterpret_cast<HWND>(wParam)) : nullptr;
+  RequestRecord served;
+  if (sender) served.plugin = sender->number;
+  const LRESULT result = serve();
+  // What the host made of it, from its own state: the line the server printed
+  // for it comes first, and says only whether it was a "! " line.
+  if (auto line = transcript_.FirstReceived(printed)) {
+    served.accepted = line->first == LineKind::Request;
+    served.line = line->second;
+  }
+  switch (message) {
+    case WM_COPYDATA:
+      if (code == zelmik::CD_CONNECT && served.accepted && result > 0) {
+        if (const Plugin* plugin = state_.plugins.Find(static_cast<std::int32_t>(result))) {
+          served.plugin = plugin->number;
+          served.name = plugin->name;
+          served.window = plugin->window;
+          served.processId = plugin->processId;
+        }
+      } else if (code == zelmik::CD_SHAREDMEMORY && sender && served.accepted) {
+        served.name = sender->replyBlock.value_or(std::string());
+      }
+      break;
+    case zelmik::MSG_SWITCHDESKTOP: served.plugin = static_cast<std::int32_t>(HIWORD(wParam)); break;
+    case zelmik::MSG_LOADSETTINGS:
+    case zelmik::MSG_SAVESETTINGS:
+    case zelmik::MSG_DISCONNECT: served.plugin = static_cast<std::int32_t>(wParam); break;
+    default: break;
+  }
+  state_.requests.Close(index, std::move(served));
+  return result;
+}
+
 LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_COPYDATA:
-      if (!lParam) {
-        transcript_.Problem("WM_COPYDATA without a record");
-        return 0;
-      }
+      if (!lParam)
+        return Logged(uMsg, 0, wParam, [&]() -> LRESULT {
+          transcript_.Problem("WM_COPYDATA without a record");
+          return 0;
+        });
       {
         const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        LRESULT result = server_.OnRecord(reinterpret_cast<HWND>(wParam), record);
+        LRESULT result = Logged(uMsg, static_cast<std::uint32_t>(record.dwData), wParam,
+                                [&] { return server_.OnRecord(reinterpret_cast<HWND>(wParam), record); });
         server_.AfterRequest(uMsg, record.dwData);
         return result;
       }
@@ -109,7 +148,7 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     default:
       if (uMsg >= WM_USER && uMsg < WM_APP) {
-        LRESULT result = server_.OnPlainRequest(uMsg, wParam, lParam);
+        LRESULT result = Logged(uMsg, 0, wParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });
         server_.AfterRequest(uMsg, 0);
         return result;
       }

@@ -49,6 +49,8 @@ class HostWindow {
   bool HasPlugin(std::optional<std::int32_t> number) {
     return WaitForPlugin(number, 0, [] { return false; });
   }
+  // From any thread: every request that has reached the host, typed.
+  RequestLog& Requests() { return state_.requests; }
   // From any thread: destroys the window, which ends the message loop.
   void Close();
 
@@ -60,6 +62,10 @@ class HostWindow {
   static_assert(RequestServer::kDeliverOptions != kRunCommand && RequestServer::kDeliverOptions != kClose);
 
   std::optional<bool> RunOnWindowThread(std::function<bool()> job, DWORD limitMs);
+  // Serves one request with `serve` and keeps its typed record in the host's
+  // request log (message, record code, the plugin, whether it was accepted).
+  template <typename Serve>
+  LRESULT Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve);
   static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 

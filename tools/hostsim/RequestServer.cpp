@@ -62,6 +62,10 @@ void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
   if (!hooks.shutdownInside) return;
   Plugin* plugin = state_.plugins.Find(*hooks.shutdownInside);
   if (!plugin) return;
+  if (hooks.shutdownSkip > 0) {
+    --hooks.shutdownSkip;
+    return;
+  }
   hooks.shutdownInside.reset();
   hooks.shutdownSentDuring = uMsg == WM_COPYDATA ? RecordName(code) : PlainName(uMsg);
   notifier_.Notify(*plugin, zelmik::NTF_SHUTDOWN, 0, 0,

@@ -40,6 +40,14 @@ std::vector<std::string> Tokenize(std::string_view s) {
     }
     std::size_t end = s.find_first_of(" \t");
     if (end == std::string_view::npos) end = s.size();
+    // name="a quoted value" is one word: title="Resumora - Zelmik".
+    std::size_t equals = s.substr(0, end).find("=\"");
+    if (equals != std::string_view::npos) {
+      std::string word(s.substr(0, equals + 1));
+      s.remove_prefix(equals + 1);
+      tokens.push_back(word + TakeQuoted(s));
+      continue;
+    }
     tokens.emplace_back(s.substr(0, end));
     s.remove_prefix(end);
   }
@@ -87,6 +95,8 @@ void TakeNamedArguments(Command& command) {
       if (!value || *value < 0 || *value > 0xFFFFFFFFll)
         throw std::invalid_argument("bad window handle in '" + arg + "'");
       command.hwnd = static_cast<std::uint32_t>(*value);
+    } else if (arg.rfind("title=", 0) == 0) {
+      command.title = arg.substr(6);
     } else {
       positional.push_back(std::move(arg));
     }

@@ -17,9 +17,10 @@ struct Command {
   std::string text;                     // the line as written, for messages
   std::string verb;                     // "load", "expect", ...
   const CommandEntry* entry = nullptr;  // the verb's entry in the command table
-  std::vector<std::string> args;        // positional arguments, plugin=/hwnd= taken out
+  std::vector<std::string> args;        // positional arguments, plugin=/hwnd=/title= taken out
   std::optional<std::int32_t> plugin;   // plugin=N
   std::optional<std::uint32_t> hwnd;    // hwnd=0x...
+  std::optional<std::string> title;     // title="...": the plugin's window by its title
   // wait-for, expect, expect-none: the pattern and its time limit.
   std::string pattern;
   std::optional<std::uint32_t> timeoutMs;

@@ -93,6 +93,13 @@ Transcript::Cursor Transcript::End() const {
   return Cursor{lines_.size()};
 }
 
+std::optional<std::pair<LineKind, std::string>> Transcript::FirstReceived(Cursor from) const {
+  std::lock_guard lock(mutex_);
+  for (std::size_t i = from.next; i < lines_.size(); ++i)
+    if (IsReceived(lines_[i].kind)) return std::make_pair(lines_[i].kind, lines_[i].text);
+  return std::nullopt;
+}
+
 std::size_t Transcript::ProblemCount() const {
   std::lock_guard lock(mutex_);
   return problems_;

@@ -56,6 +56,8 @@ class Transcript {
   std::vector<std::string> ReceivedSince(Cursor& cursor);
   // A cursor at the end: what has been written so far is behind it.
   Cursor End() const;
+  // The first Request or Problem line after the cursor, if any, with its kind.
+  std::optional<std::pair<LineKind, std::string>> FirstReceived(Cursor from) const;
 
   // Problem lines so far (requests the simulator could not accept).
   std::size_t ProblemCount() const;

@@ -64,13 +64,32 @@ int LoadScript(const std::string& path, std::vector<Command>& commands) {
   return 0;
 }
 
+// One line on standard error, whatever the transcript shows (a check shows
+// none): the simulator cannot play the host at all, and says why.
+void CannotRun(const std::string& what) {
+  const DWORD error = GetLastError();
+  std::string reason;
+  if (error != 0) {
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                   nullptr);
+    reason = " (error " + std::to_string(error) + (text[0] ? std::string(": ") + text : std::string()) + ")";
+    while (reason.find_first_of("\r\n") != std::string::npos) reason.erase(reason.find_first_of("\r\n"), 1);
+  }
+  std::fprintf(stderr,
+               "zelmik-hostsim: %s%s: under Wine it needs a display, or the null graphics driver "
+               "(zelmik-wine.sh, beside zelmik-check.sh, runs it so)\n",
+               what.c_str(), reason.c_str());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "zelmik-hostsim: %s\n%s", error.c_str(), Usage());
+    std::fprintf(stderr, "zelmik-hostsim: %s\n%s", error.c_str(), Usage().c_str());
     return 2;
   }
   if (options.version) {
@@ -78,7 +97,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.help) {
-    std::printf("%s\n%s", Usage(), CommandUsage().c_str());
+    std::printf("%s\n%s\n%s", Usage().c_str(), OptionUsage().c_str(), CommandUsage().c_str());
     return 0;
   }
   std::optional<std::vector<Command>> commands;
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
     if (int rc = LoadScript(options.scriptPath, *commands)) return rc;
   }
 
-  const bool check = !options.checkPath.empty();
+  const bool check = options.check;
   // A check plays with plugins of its own: never another run's host, nor a real one.
   if (check) options.isolated = true;
   // A check prints its verdicts; the transcript behind them only with --verbose.
@@ -102,8 +121,8 @@ int main(int argc, char** argv) {
     name += std::to_string(GetCurrentProcessId());
     desktop.emplace(name);
     if (!desktop->Enter()) {
-      transcript.Failure("cannot create and enter desktop " + desktop->Name());
-      return 1;
+      CannotRun("cannot create and enter the desktop " + desktop->Name());
+      return 2;
     }
     launcher.SetDesktop(desktop->Name());
     transcript.Note("isolated on desktop " + desktop->Name());
@@ -112,8 +131,8 @@ int main(int argc, char** argv) {
   {
     HostWindow host(options, transcript, launcher);
     if (!host.Handle()) {
-      transcript.Failure("cannot create the host window");
-      return 1;
+      CannotRun("cannot create the host window");
+      return 2;
     }
     if (!options.pluginPath.empty() && !launcher.Start(options.pluginPath, options.pluginArgs)) return 1;
 

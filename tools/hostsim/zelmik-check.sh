@@ -1,37 +1,80 @@
 #!/usr/bin/env bash
 # zelmik-check.sh PLUGIN.exe [--name NAME] [--strict] [--timeout MS] [--verbose]
 #
-# Runs `zelmik-hostsim.exe --check` under Wine. Wine reports a fault that it
-# swallows inside a window procedure ("ignoring exception", with
-# WINEDEBUG=err+seh) on the Unix standard error of the Wine process, where
-# no Windows program can see it; this script collects that report in a file
-# and hands the file to the check, which then fails a plugin whose window
-# faults. Wine's standard error is printed after the verdicts.
+# Runs `zelmik-hostsim.exe --check` under Wine (the options in any order).
+# Wine reports a fault that it swallows inside a window procedure ("ignoring
+# exception", with WINEDEBUG=err+seh), and prints what a program gives
+# OutputDebugStringA (with warn+debugstr), on the Unix standard error of the
+# Wine process, where no Windows program can see it. This script collects
+# that output in a file and hands the file to the check, which then fails a
+# plugin whose window faults and one whose connector reported a misuse
+# ("Zelmik: ..." lines). Wine's standard error is printed after the verdicts.
 #
-# ZELMIK_WINE: the command that runs a Windows program (default "wine"; the
-#              tests use "scripts/wine-run.sh --prefix DIR"). WINEPREFIX and
-#              WINEDEBUG are honoured; err+seh is added to WINEDEBUG.
+# Without a display (DISPLAY empty, and a prefix that does not name Wine's
+# null graphics driver) it runs the check through zelmik-wine.sh, beside it:
+# the null driver in a prefix of its own. It does so as well when the
+# simulator cannot make its window in your prefix.
+#
+# ZELMIK_WINE: the command that runs a Windows program, instead of that choice
+#              ("wine", "zelmik-wine.sh"; the tests use "scripts/wine-run.sh
+#              --prefix DIR"). WINEPREFIX and WINEDEBUG are honoured; err+seh
+#              and warn+debugstr are added to WINEDEBUG.
 # ZELMIK_HOSTSIM: the simulator (default: zelmik-hostsim.exe beside this script).
 set -uo pipefail
 case "${1:-}" in
   ''|-h|--help)
-    sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,22s/^# \{0,1\}//p' "$0" >&2
     exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 simulator=${ZELMIK_HOSTSIM:-$here/zelmik-hostsim.exe}
-case "${WINEDEBUG:-}" in
-  '') export WINEDEBUG=-all,err+seh ;;
-  *seh*) ;;
-  *) export WINEDEBUG=$WINEDEBUG,err+seh ;;
-esac
+for channel in err+seh warn+debugstr; do
+  case ",${WINEDEBUG:-}," in
+    *",$channel,"*) ;;
+    ,,) export WINEDEBUG=-all,$channel ;;
+    *) export WINEDEBUG=$WINEDEBUG,$channel ;;
+  esac
+done
+
+# A prefix that names the null graphics driver makes windows without a display.
+null_driver() {
+  local reg=${WINEPREFIX:-$HOME/.wine}/user.reg
+  [ -f "$reg" ] && awk '/^\[/ { drivers = index($0, "[Software\\\\Wine\\\\Drivers]") == 1 }
+                       drivers && tolower($0) ~ /^"graphics"="null"/ { found = 1 }
+                       END { exit !found }' "$reg"
+}
+helper=("$here/zelmik-wine.sh")
+if [ -n "${ZELMIK_WINE:-}" ]; then
+  read -r -a run <<<"$ZELMIK_WINE"
+elif [ -z "${DISPLAY:-}" ] && ! null_driver; then
+  echo "zelmik-check: no display (DISPLAY is empty): the check runs under zelmik-wine.sh, with Wine's null graphics driver" >&2
+  run=("${helper[@]}")
+else
+  run=(wine)
+fi
+
 log=$(mktemp "${TMPDIR:-/tmp}/zelmik-check.XXXXXX")
 trap 'rm -f "$log"' EXIT
-# Straight into the file, so that the check reads each report as soon as Wine writes it.
-${ZELMIK_WINE:-wine} "$simulator" --check "$@" --fault-log "$log" 2>>"$log"
+check() {
+  : >"$log"
+  # Straight into the file, so that the check reads each report as soon as Wine writes it.
+  "$@" "$simulator" --check "${args[@]}" --fault-log "$log" 2>>"$log"
+}
+args=("$@")
+check "${run[@]}"
 rc=$?
-if [ -s "$log" ]; then
+# The simulator could not make its window in that prefix: it says why, and
+# the check runs once more where it can.
+if [ $rc -eq 2 ] && [ "${run[*]}" != "${helper[*]}" ] && [ -z "${ZELMIK_WINE:-}" ] &&
+   grep -q '^zelmik-hostsim: cannot create the host window' "$log"; then
+  grep '^zelmik-hostsim: ' "$log" >&2
+  echo "zelmik-check: running it again under zelmik-wine.sh, with Wine's null graphics driver" >&2
+  check "${helper[@]}"
+  rc=$?
+fi
+# The check's own marks are of no interest to anyone.
+if grep -qv '^zelmik-hostsim: mark ' "$log"; then
   echo "--- Wine's standard error during the check:" >&2
-  cat "$log" >&2
+  grep -v '^zelmik-hostsim: mark ' "$log" >&2
 fi
 exit $rc

@@ -41,6 +41,17 @@ std::uint32_t HiWord(std::uint32_t value);
 // Narrows to -32768..32767; any other value throws std::overflow_error.
 std::int16_t NarrowToInt16(std::int64_t value);
 
+// ---- Window handles -----------------------------------------------------------
+
+// A window or icon handle as the protocol carries it: its low 32 bits.
+// Windows keeps handles within 32 bits so that 32- and 64-bit processes can
+// exchange them. A 64-bit plugin gets a 32-bit host's handle zero-extended in
+// a wParam, while its own copy of the same handle may be sign-extended, so two
+// handles name the same window when their low 32 bits agree. In a 32-bit
+// plugin both are the whole handle.
+constexpr std::uint32_t HandleOnWire(std::uint64_t handle) { return static_cast<std::uint32_t>(handle); }
+constexpr bool SameHandleOnWire(std::uint64_t a, std::uint64_t b) { return HandleOnWire(a) == HandleOnWire(b); }
+
 // ---- Plugin to host: record payloads --------------------------------------
 
 // CD_CONNECT and CD_SHAREDMEMORY: the plugin name.      [0, n) name

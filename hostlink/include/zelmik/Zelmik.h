@@ -10,6 +10,7 @@
 //     zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
 //    public:
 //     bool Start() { return host_->Connect(L"MyPlugin"); }
+//     HWND HostWnd() const { return host_->HostWnd(); }
 //     void Load() override {
 //       host_->RegisterIntegerOption(1, L"Desktop");
 //       host_->LoadSettings();  // values arrive as IntegerOptionValue
@@ -21,8 +22,7 @@
 //   int WINAPI WinMain(...) {
 //     MyPlugin plugin;
 //     if (!plugin.Start()) return 1;             // no host, or it refused us
-//     MSG msg;
-//     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+//     return zelmik::RunMessageLoop(plugin.HostWnd());  // zelmik/MessageLoop.h
 //   }
 //
 // No call needs a check afterwards: should the host shut the plugin down
@@ -240,6 +240,9 @@ class Zelmik {
 
   // Hotkeys and main-menu items come back as Hotkey(ID) and MenuCommand(ID).
   void RegisterHotkey(std::int32_t ID, std::wstring_view Name);
+  // hIcon may be null (no icon). Only the handle's value is sent (its low 32
+  // bits): the icon stays yours, and the host draws from it while the item
+  // exists, so keep it, undestroyed, as long as the plugin runs.
   void InsertMainMenuItem(std::int32_t ID, std::wstring_view Name, HICON hIcon);
   // The path of the host's language file; read as GetDesktopName.
   std::wstring LanguageFile();
@@ -336,6 +339,7 @@ class Zelmik {
   // The switch on the host's message; `event` names the handler it calls.
   LRESULT RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*& event);
   WPARAM PluginParam() const;
+  static WPARAM HandleParam(HWND window);
 
   LRESULT SendPlain(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT SendRecord(std::uint32_t code, const void* payload, std::size_t size);
