@@ -37,16 +37,21 @@ bool frmResumora::FormLoad() {
   if (!IsLoaded()) return false;
   subclass_.emplace(*this);
   WatchHostProcess();
-  return true;
+  return IsLoaded();
 }
 
 // A host that ends without telling us leaves nobody to send Shutdown: the
-// plugin then unloads as if the program had closed it.
+// plugin then unloads as if the program had closed it. So does a host that
+// has already gone by the time we look (it may die just after it answered).
 void frmResumora::WatchHostProcess() {
+  const HWND host = zelmik_->HostWnd();
   DWORD processId = 0;
-  GetWindowThreadProcessId(zelmik_->HostWnd(), &processId);
-  if (processId == 0) return;
-  zelmik::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+  GetWindowThreadProcessId(host, &processId);
+  zelmik::UniqueHandle process(processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
+  if (!process) {
+    if (!IsWindow(host)) Unload();
+    return;
+  }
   hostProcess_ = loop_.WatchHandle(std::move(process), [this] { Unload(); });
 }
 

@@ -8,6 +8,9 @@ int RunMessageLoop(HWND hostWindow, int hostEndedCode, HWND dialog) {
   DWORD hostProcessId = 0;
   if (hostWindow) GetWindowThreadProcessId(hostWindow, &hostProcessId);
   const UniqueHandle hostProcess(hostProcessId ? OpenProcess(SYNCHRONIZE, FALSE, hostProcessId) : nullptr);
+  // A host that died between Connect and this call can no longer be waited
+  // on: it has ended already.
+  if (hostWindow && !hostProcess && !IsWindow(hostWindow)) return hostEndedCode;
   const HANDLE waitOn = hostProcess.Get();
   const DWORD handles = waitOn ? 1 : 0;
   for (;;) {

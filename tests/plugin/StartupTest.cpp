@@ -280,3 +280,24 @@ TEST_F(PluginTest, ShutdownUnregistersAnswersTheHostThenDisconnectsAndUnloads) {
 
 }  // namespace
 }  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// The host may die just after it has registered the plugin, before the form
+// looks up its process to watch it: there is no process left to wait on then,
+// and the plugin must end rather than stay behind with nobody to end it.
+TEST_F(PluginTest, AHostGoneBeforeItIsWatchedEndsThePlugin) {
+  onRequest_ = [this](const testing_support::Request& r) {
+    if (IsRecord(r, zelmik::CD_SHAREDMEMORY)) DestroyWindow(host().Window());
+  };
+  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+  EXPECT_FALSE(form_->FormLoad());
+  onRequest_ = nullptr;
+  EXPECT_FALSE(form_->IsLoaded());
+  EXPECT_FALSE(form_->Connector().IsConnected());
+  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace plugin_tests

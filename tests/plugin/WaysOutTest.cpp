@@ -200,13 +200,7 @@ TEST_F(PluginTest, AnUnloadInsideARequestLeavesAfterTheAnswerUnlessTheSessionEnd
       SendMessageA(target, c.message, c.message == WM_ENDSESSION ? TRUE : 0, 0);
       requestsWhenRequestAnswered = host().Requests().size();
     };
-    // Counted on the host's thread as soon as it has its answer: the plugin's
-    // leave can only be delivered to it after that.
-    std::size_t requestsWhenActAnswered = 0;
-    hostThread_->Run([&] {
-      c.act(*this);
-      requestsWhenActAnswered = host().Requests().size();
-    });
+    hostThread_->Run([&] { c.act(*this); });
     ASSERT_TRUE(fired);
     RunLoopUntil([&] { return CountOf(host().Requests(), zelmik::MSG_DISCONNECT) > 0; });
     RunLoopIdle();
@@ -223,10 +217,13 @@ TEST_F(PluginTest, AnUnloadInsideARequestLeavesAfterTheAnswerUnlessTheSessionEnd
     } else {
       EXPECT_EQ(DisconnectsAmongFirst(requests, requestsWhenRequestAnswered), 0u)
           << "the host must have answered the request before the plugin leaves";
-      if (c.fromHostMessage) {
-        EXPECT_EQ(DisconnectsAmongFirst(requests, requestsWhenActAnswered), 0u)
-            << "the host must have its answer to its own message before the plugin leaves";
-      }
+      // That the host's own message is answered before the leave is pinned
+      // where it can be seen, in the connector's tests with a host that only
+      // waits (Leave.TheHostGetsItsAnswerBeforeTheDisconnect). Here the host
+      // is still inside its handling of the interrupted request when the
+      // plugin answers and then leaves: the host's thread may take the leave
+      // in before its own SendMessage returns, although the answer came
+      // first, so the count after that return proves nothing either way.
     }
     EXPECT_FALSE(form_->IsLoaded());
     EXPECT_FALSE(IsWindow(FormWindow()));

@@ -19,9 +19,10 @@ namespace zelmik {
 // Dispatches the calling thread's messages until WM_QUIT, and returns its exit
 // code (PostQuitMessage's argument); or until the process that owns
 // hostWindow has ended, and returns hostEndedCode. Pass the connector's
-// HostWnd() after a successful Connect. With a null hostWindow, or one whose
-// process cannot be opened (it has already gone), only WM_QUIT ends the
-// loop. Keyboard messages for `dialog`, a modeless settings window, get
+// HostWnd() after a successful Connect. When that window has already gone
+// (the host died just after it registered you), it returns hostEndedCode at
+// once. With a null hostWindow, or one whose process cannot be opened,
+// only WM_QUIT ends the loop. Keyboard messages for `dialog`, a modeless settings window, get
 // dialog handling (Tab and the arrow keys between its controls) while it is
 // shown; it may be null, and it may be destroyed while the loop runs.
 int RunMessageLoop(HWND hostWindow, int hostEndedCode = 0, HWND dialog = nullptr);
