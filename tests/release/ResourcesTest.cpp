@@ -418,9 +418,9 @@ TEST(Resources, IconHasEverySizeTheShellAndTheTitleBarAskFor) {
 
     std::string image = file.Bytes(kIconImage, MAKEINTRESOURCEW(entry.id));
     ASSERT_EQ(image.size(), entry.bytesInResource);
-    // 256 pixels as PNG keeps the file small; the small sizes are bitmaps,
-    // which every Windows draws.
-    EXPECT_EQ(image.compare(0, 4, "\x89PNG") == 0, size == 256);
+    // Above 32 pixels PNG keeps the file small (a tenth of a bitmap); the
+    // small sizes are bitmaps, which every Windows draws in every place.
+    EXPECT_EQ(image.compare(0, 4, "\x89PNG") == 0, size > 32);
 
     // Windows picks this image when it asks for this size...
     const int picked = LookupIconIdFromDirectoryEx(reinterpret_cast<BYTE*>(group.data()), TRUE, size, size,
