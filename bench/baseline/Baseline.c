@@ -21,23 +21,9 @@
 #include <wtsapi32.h>
 
 #include "../CommandLine.h"
+#include "../ProtocolNumbers.h"
 
-enum {
-  kSwitchDesktop = 1803,
-  kShutdown = 1904,
-  kLoad = 1905,
-  kOptionValue = 1907,
-  kConnect = 2002,
-  kSetSwitchingException = 2008,
-  kLoadSettings = 2014,
-  kRegisterOption = 2015,
-  kDisconnect = 2019,
-  kSharedMemory = 2020,
-  kSessionChange = 0x2B1,
-  kSessionUnlock = 8,
-  kReplyBlockSize = 1024,
-  kMaxName = 64
-};
+enum { kSessionChange = 0x2B1, kSessionUnlock = 8, kReplyBlockSize = 1024, kMaxName = 64 };
 
 /* One plugin per process: its state is this process's state. */
 static struct {
@@ -75,15 +61,15 @@ static void OnLoad(void) {
   option[1] = 1;
   option[2] = option[3] = option[4] = 0;
   for (i = 0; i < (int)sizeof desktop - 1; ++i) option[5 + i] = (unsigned char)desktop[i];
-  SendRecord(kRegisterOption, option, sizeof option);
-  SendMessageA(g.host, kLoadSettings, (WPARAM)g.pluginId, 0);
-  SendMessageA(g.host, kSetSwitchingException, (WPARAM)FindWindowA(kAppClass, g.name), 4);
+  SendRecord(CD_REGISTEROPTION, option, sizeof option);
+  SendMessageA(g.host, MSG_LOADSETTINGS, (WPARAM)g.pluginId, 0);
+  SendMessageA(g.host, MSG_SETSWITCHINGEXCEPTION, (WPARAM)FindWindowA(kAppClass, g.name), 4);
   WTSRegisterSessionNotification(g.form, NOTIFY_FOR_THIS_SESSION);
 }
 
 static void OnOptionValue(WPARAM sender, const COPYDATASTRUCT* record) {
   const unsigned char* bytes;
-  if ((HWND)sender != g.host || record->dwData != kOptionValue || record->cbData < 9) return;
+  if ((HWND)sender != g.host || record->dwData != CD_OPTIONVALUE || record->cbData < 9) return;
   bytes = (const unsigned char*)record->lpData;
   if (bytes[0] != 1) return;
   if ((bytes[1] | bytes[2] << 8 | bytes[3] << 16 | (unsigned)bytes[4] << 24) != 1) return;
@@ -92,8 +78,8 @@ static void OnOptionValue(WPARAM sender, const COPYDATASTRUCT* record) {
 
 static LRESULT CALLBACK ConnectorProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
-    case kLoad: OnLoad(); return 0;
-    case kShutdown:
+    case NTF_LOAD: OnLoad(); return 0;
+    case NTF_SHUTDOWN:
       WTSUnRegisterSessionNotification(g.form);
       PostQuitMessage(0); /* disconnect once the host has its answer */
       return 0;
@@ -106,7 +92,7 @@ static LRESULT CALLBACK ConnectorProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
 static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == kSessionChange) {
     if (wParam == kSessionUnlock && g.unlockDesktop > 0)
-      SendMessageA(g.host, kSwitchDesktop, (WPARAM)g.pluginId << 16, (LPARAM)g.unlockDesktop);
+      SendMessageA(g.host, MSG_SWITCHDESKTOP, (WPARAM)g.pluginId << 16, (LPARAM)g.unlockDesktop);
     return 0;
   }
   if (uMsg == WM_CLOSE) return 0; /* only the host ends the plugin */
@@ -174,16 +160,16 @@ static int Connect(void) {
   g.host = FindWindowA("ThunderRT6FormDC", "Zelmik - Main Menu");
   if (!g.host) g.host = FindWindowA("ThunderFormDC", "Zelmik - Main Menu");
   if (!g.host) return 0;
-  g.pluginId = SendRecord(kConnect, g.name, (DWORD)g.nameLength);
+  g.pluginId = SendRecord(CD_CONNECT, g.name, (DWORD)g.nameLength);
   if (g.pluginId <= 0) return 0;
   g.mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, 0, PAGE_READWRITE, 0, kReplyBlockSize, g.name);
   g.view = MapViewOfFile(g.mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-  if (g.view) SendRecord(kSharedMemory, g.name, (DWORD)g.nameLength);
+  if (g.view) SendRecord(CD_SHAREDMEMORY, g.name, (DWORD)g.nameLength);
   return 1;
 }
 
 static void Disconnect(void) {
-  SendMessageA(g.host, kDisconnect, (WPARAM)g.pluginId, 0);
+  SendMessageA(g.host, MSG_DISCONNECT, (WPARAM)g.pluginId, 0);
   if (g.view) UnmapViewOfFile(g.view);
   if (g.mapping) CloseHandle(g.mapping);
 }

@@ -3,13 +3,18 @@
 #include <string_view>
 
 #include "Clock.h"
-#include "zelmik/Protocol.h"
 #include "zelmik/HostWire.h"
+#include "zelmik/Protocol.h"
+#include "zelmik/internal/WindowTable.h"
 
 namespace bench {
 namespace {
 
 constexpr DWORD kNotifyTimeoutMs = 10000;
+
+// The host window's object, found without reading anything that the plugins
+// under measurement could write.
+constinit zelmik::internal::WindowTable<BenchHost> benchHosts;
 
 std::string WindowTitle(HWND window) {
   char title[256] = {};
@@ -21,16 +26,21 @@ std::string WindowTitle(HWND window) {
 
 BenchHost::BenchHost(std::int32_t unlockDesktop) : unlockDesktop_(unlockDesktop) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &BenchHost::WndProc;
+  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
+  // from outside binds or unbinds it.
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<BenchHost, benchHosts, &BenchHost::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = zelmik::HOST_WINDOW_CLASS;
   RegisterClassA(&wc);
-  hWnd_ = CreateWindowExA(0, zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
-                          nullptr, GetModuleHandleA(nullptr), this);
+  hWnd_ = benchHosts.Create(this, [] {
+    return CreateWindowExA(0, zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED, 0, 0, 10, 10,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  });
 }
 
 BenchHost::~BenchHost() {
   if (hWnd_) DestroyWindow(hWnd_);
+  benchHosts.Unbind(this);
 }
 
 PluginRecord& BenchHost::Expect(const std::string& name, std::int32_t id) {
@@ -78,19 +88,9 @@ bool BenchHost::Notify(const PluginRecord& plugin, UINT message, WPARAM wParam, 
   return answered;
 }
 
-LRESULT CALLBACK BenchHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<BenchHost*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-  if (self && (uMsg == WM_COPYDATA || uMsg >= WM_USER)) {
-    try {
-      return self->HandleMessage(uMsg, wParam, lParam);
-    } catch (...) {
-      return 0;  // a request the bench cannot take is answered 0, as a real host would
-    }
-  }
+LRESULT BenchHost::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  // A request the bench cannot take is answered 0, as a real host would.
+  if (uMsg == WM_COPYDATA || uMsg >= WM_USER) return HandleMessage(uMsg, wParam, lParam);
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
@@ -123,7 +123,7 @@ LRESULT BenchHost::OnCopyData(HWND sender, const COPYDATASTRUCT& record) {
     case zelmik::CD_SHAREDMEMORY: {
       PluginRecord* plugin = ByConnector(sender);
       if (!plugin) return 0;
-      if (text != plugin->name) plugin->faults.push_back("CD_SHAREDMEMORY names another block");
+      if (text != plugin->name) plugin->faults.push_back(zelmik::RecordLabel(record.dwData) + " names another block");
       plugin->sharedMemory = true;
       plugin->sharedMemoryAt = arrivedAt;
       return 0;
@@ -137,7 +137,7 @@ LRESULT BenchHost::OnCopyData(HWND sender, const COPYDATASTRUCT& record) {
                                      : std::string_view();
       if (option && option->type == zelmik::OPT_INTEGER && option->id == 1 && name == "Desktop")
         plugin->optionRegistered = true;
-      else plugin->faults.push_back("CD_REGISTEROPTION is not integer option 1 \"Desktop\"");
+      else plugin->faults.push_back(zelmik::RecordLabel(record.dwData) + " is not integer option 1 \"Desktop\"");
       return 0;
     }
   }

@@ -54,7 +54,7 @@ class BenchHost {
               LRESULT* answer = nullptr) const;
 
  private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT HandleMessage(UINT, WPARAM, LPARAM);
   LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT& record);
   void OnLoadSettings(WPARAM pluginId);

@@ -19,6 +19,14 @@ constexpr DWORD kSettleMs = 20;
 // The task is not registered: it borrows this number for its request.
 constexpr std::int32_t kTaskPluginNumber = 9;
 
+// Sends `message` to the side's plugin; an answer that does not come in time
+// is the side's fault.
+bool Notified(BenchHost& host, Side& side, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  if (host.Notify(*side.record, message, wParam, lParam)) return true;
+  Fault(side, zelmik::MessageLabel(message) + " not answered");
+  return false;
+}
+
 // Each timing goes into `keep`, when given; warm-up messages keep none.
 void MeasureUnlock(Side& side, MessageTimes* keep) {
   PluginRecord& r = *side.record;
@@ -46,12 +54,9 @@ void MeasureNotification(BenchHost& host, Side& side, MessageTimes* keep) {
   WPARAM wParam = 1u << 16;
   LPARAM lParam = 2 | (3 << 16);
   std::int64_t sentAt = Now();
-  bool answered = host.Notify(*side.record, zelmik::NTF_SWITCHED, wParam, lParam);
+  bool answered = Notified(host, side, zelmik::NTF_SWITCHED, wParam, lParam);
   std::int64_t returnedAt = Now();
-  if (!answered) {
-    Fault(side, "NTF_SWITCHED not answered");
-    return;
-  }
+  if (!answered) return;
   ++side.messagesAnswered;
   if (keep) keep->notifyUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
 }
@@ -92,10 +97,7 @@ double Launch(BenchHost& host, Side& side, const std::string& marker) {
 
 // Sends NTF_LOAD and checks what the plugin registered in it.
 bool Load(BenchHost& host, Side& side) {
-  if (!host.Notify(*side.record, zelmik::NTF_LOAD)) {
-    Fault(side, "NTF_LOAD not answered");
-    return false;
-  }
+  if (!Notified(host, side, zelmik::NTF_LOAD)) return false;
   const PluginRecord& r = *side.record;
   if (!r.optionRegistered) Fault(side, "option 1 \"Desktop\" not registered on load");
   if (r.loadSettings < 1) Fault(side, "no MSG_LOADSETTINGS on load");
@@ -118,9 +120,7 @@ double Shutdown(BenchHost& host, Side& side) {
   HANDLE process = side.process.Handle();
   double ms = -1;
   std::int64_t sentAt = Now();
-  if (!host.Notify(*side.record, zelmik::NTF_SHUTDOWN)) {
-    Fault(side, "NTF_SHUTDOWN not answered");
-  } else if (side.record->disconnected) {
+  if (Notified(host, side, zelmik::NTF_SHUTDOWN) && side.record->disconnected) {
     // The host must have its answer before the plugin leaves.
     Fault(side, "MSG_DISCONNECT came before the answer to NTF_SHUTDOWN");
   }
@@ -137,10 +137,11 @@ double Shutdown(BenchHost& host, Side& side) {
 
 bool OpenAndCloseDialog(BenchHost& host, Side& side) {
   HWND form = side.form;
-  if (!form || !host.Notify(*side.record, zelmik::NTF_CONFIGURE)) {
-    Fault(side, "NTF_CONFIGURE not answered");
+  if (!form) {
+    Fault(side, "no form to configure");
     return false;
   }
+  if (!Notified(host, side, zelmik::NTF_CONFIGURE)) return false;
   if (!PumpUntil([form] { return IsWindowVisible(form) != FALSE; }, kSendTimeoutMs, side.process.Handle())) {
     Fault(side, "NTF_CONFIGURE did not show the form");
     return false;

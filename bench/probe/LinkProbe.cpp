@@ -15,8 +15,14 @@
 #include "zelmik/Handles.h"
 #include "zelmik/Zelmik.h"
 #include "zelmik/ZelmikEvents.h"
+#include "zelmik/internal/WindowTable.h"
 
 namespace {
+
+class Probe;
+// The form's object, found as the plugin finds its own: not through anything
+// another program can write.
+constinit zelmik::internal::WindowTable<Probe> probes;
 
 constexpr UINT kSessionChange = 0x2B1;
 constexpr WPARAM kSessionUnlock = 8;
@@ -29,16 +35,20 @@ class Probe : public zelmik::ZelmikEvents {
   ~Probe() override {
     connector_.reset();
     if (form_) DestroyWindow(form_);
+    probes.Unbind(this);
     if (app_) DestroyWindow(app_);
   }
 
   bool Start() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     RegisterWindowClass(kAppClass, DefWindowProcA);
-    RegisterWindowClass(kFormClass, &Probe::FormProc);
+    RegisterWindowClass(kFormClass, &zelmik::internal::WindowProcedure<Probe, probes, &Probe::OnFormMessage>);
     app_ = CreateWindowExA(0, kAppClass, name_.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    form_ = CreateWindowExA(0, kFormClass, (name_ + " - Zelmik").c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
-                            295, 116, nullptr, nullptr, instance, this);
+    const std::string title = name_ + " - Zelmik";
+    form_ = probes.Create(this, [&] {
+      return CreateWindowExA(0, kFormClass, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, 295, 116,
+                             nullptr, nullptr, instance, nullptr);
+    });
     connector_ = zelmik::Zelmik::Create(this);
     return connector_->Connect(std::wstring(name_.begin(), name_.end()));
   }
@@ -66,15 +76,9 @@ class Probe : public zelmik::ZelmikEvents {
     RegisterClassA(&wc);
   }
 
-  static LRESULT CALLBACK FormProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    if (uMsg == WM_NCCREATE)
-      SetWindowLongPtrA(hWnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  LRESULT OnFormMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
-      case kSessionChange:
-        if (self) self->OnSessionChange(wParam);
-        return 0;
+      case kSessionChange: OnSessionChange(wParam); return 0;
       case WM_CLOSE: return 0;
     }
     return DefWindowProcA(hWnd, uMsg, wParam, lParam);

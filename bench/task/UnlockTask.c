@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "../CommandLine.h"
+#include "../ProtocolNumbers.h"
 
 static int ReadInt(const char** p) {
   int value = 0, negative = 0;
@@ -24,6 +25,6 @@ void UnlockTaskMain(void) {
   int plugin = ReadInt(&p);
   HWND host = FindWindowA("ThunderRT6FormDC", "Zelmik - Main Menu");
   if (!host) host = FindWindowA("ThunderFormDC", "Zelmik - Main Menu");
-  if (host && desktop > 0) SendMessageA(host, 1803, (WPARAM)(plugin & 0xFFFF) << 16, (LPARAM)desktop);
+  if (host && desktop > 0) SendMessageA(host, MSG_SWITCHDESKTOP, (WPARAM)(plugin & 0xFFFF) << 16, (LPARAM)desktop);
   ExitProcess(host ? 0 : 1);
 }

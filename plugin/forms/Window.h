@@ -1,6 +1,7 @@
 // One C++ object per window. The shared procedure finds a window's object in
-// the window layer's own table, from window handle to object, and forwards
-// every message to the object's HandleMessage. Nothing is read back from the
+// the window layer's own table, from window handle to object (a
+// zelmik::internal::WindowTable), and forwards every message to the object's
+// HandleMessage. Nothing is read back from the
 // window itself: its user data, its extra bytes and its properties can be
 // written by any program on the desktop.
 //
@@ -41,7 +42,8 @@ class Window {
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
  private:
-  static LRESULT CALLBACK StaticWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // Every message of the window, from the shared procedure.
+  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
   void Unbind();
   HWND hWnd_ = nullptr;
   bool destroying_ = false;  // inside Destroy's DestroyWindow

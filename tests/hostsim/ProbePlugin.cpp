@@ -9,6 +9,8 @@
 //   Hotkey 2                 malformed requests, straight to the host window
 //   Hotkey 3                 never answers: hangs in the handler
 //   Hotkey 4                 the show state its launcher passed as id=400 (-1: none)
+//   Hotkey 5                 writes the host window's user data and sends it the messages
+//                            that only the host may send itself, then the count as id=9998
 //   SwitchRequest            answers with From * 100 + To
 //   Shutdown                 ends the process
 // NAME (default "Probe") is also the name of its reply block, a named object
@@ -52,6 +54,7 @@ class Probe : public zelmik::ZelmikEvents {
     if (ID == 2) SendMalformed();
     if (ID == 3) Sleep(INFINITE);
     if (ID == 4) ReportShowState();
+    if (ID == 5) TamperWithHostWindow();
   }
 
  private:
@@ -102,6 +105,24 @@ class Probe : public zelmik::ZelmikEvents {
                  reinterpret_cast<LPARAM>(&record));
     DestroyWindow(stranger);
     connector_->SetIntegerOption(9999, 1);  // all of the above survived
+  }
+
+  // What any program on the desktop can do to the host's window: none of it
+  // may lead the host to an object, run a job, or end the host.
+  void TamperWithHostWindow() {
+    const HWND host = connector_->HostWnd();
+    const auto bogus = static_cast<LONG_PTR>(0x1BAD0);
+    SetWindowLongPtrA(host, GWLP_USERDATA, bogus);
+    CREATESTRUCTA create{};
+    create.lpCreateParams = reinterpret_cast<void*>(bogus);
+    SendMessageA(host, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create));
+    for (UINT own = WM_APP; own < WM_APP + 8; ++own) SendMessageA(host, own, bogus, bogus);
+    PostMessageA(host, WM_APP + 2, static_cast<WPARAM>(connector_->PluginID()), 0);
+    PostMessageA(host, WM_APP + 3, 0, 0);
+    SendMessageA(host, WM_CLOSE, 0, 0);
+    SendMessageA(host, WM_DESTROY, 0, 0);
+    SendMessageA(host, WM_NCDESTROY, 0, 0);
+    connector_->SetIntegerOption(9998, connector_->DesktopCount());
   }
 
   zelmik::Zelmik::Ptr connector_;

@@ -44,6 +44,7 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
 done
 [ -x "$prefix/bin/zelmik-check.sh" ] || fail "the kit's zelmik-check.sh is not executable"
 [ ! -e "$prefix/include/zelmik/testing" ] || fail "the kit has the test-only headers of zelmik/testing/"
+[ -z "$(find "$prefix" -name WindowTable.h)" ] || fail "the kit has the tree's own window table (zelmik/internal/)"
 # Every file but SHA256SUMS itself is summed, and every sum holds.
 (cd "$prefix" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS does not match the kit's files"
 summed=$(cut -d' ' -f3- "$prefix/SHA256SUMS" | LC_ALL=C sort)

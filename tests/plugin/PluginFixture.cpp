@@ -138,44 +138,38 @@ bool IsRecord(const Request& r, std::uint32_t code) { return r.IsRecord() && r.c
 bool IsMessage(const Request& r, std::uint32_t message) { return !r.IsRecord() && r.message == message; }
 
 std::string Describe(const Request& r) {
-  char text[160];
+  // The name from the protocol's table, then what the test needs to see of the values.
+  char text[160] = "";
   if (r.IsRecord()) {
     const auto option = zelmik::wire::ParseOptionRecord(r.payload);
     switch (r.code) {
-      case zelmik::CD_CONNECT: return "CD_CONNECT";
-      case zelmik::CD_SHAREDMEMORY: return "CD_SHAREDMEMORY";
       case zelmik::CD_REGISTEROPTION:
-        if (!option) return "CD_REGISTEROPTION ?";
-        std::snprintf(text, sizeof text, "CD_REGISTEROPTION type=%d id=%d name=%.*s", option->type,
-                      static_cast<int>(option->id), static_cast<int>(option->rest.size()),
-                      reinterpret_cast<const char*>(option->rest.data()));
-        return text;
+        if (!option) return r.Name() + " ?";
+        std::snprintf(text, sizeof text, " type=%d id=%d name=%.*s", option->type, static_cast<int>(option->id),
+                      static_cast<int>(option->rest.size()), reinterpret_cast<const char*>(option->rest.data()));
+        break;
       case zelmik::CD_SETOPTION:
-        if (!option || option->rest.size() < 4) return "CD_SETOPTION ?";
-        std::snprintf(text, sizeof text, "CD_SETOPTION id=%d value=%d", static_cast<int>(option->id),
+        if (!option || option->rest.size() < 4) return r.Name() + " ?";
+        std::snprintf(text, sizeof text, " id=%d value=%d", static_cast<int>(option->id),
                       static_cast<int>(zelmik::wire::ReadInt32(option->rest.data())));
-        return text;
+        break;
       case zelmik::CD_GETDESKTOPNAME:
-        std::snprintf(text, sizeof text, "CD_GETDESKTOPNAME %d",
+        std::snprintf(text, sizeof text, " %d",
                       r.payload.size() >= 4 ? static_cast<int>(zelmik::wire::ReadInt32(r.payload.data())) : -999);
-        return text;
-      default: std::snprintf(text, sizeof text, "record %lu", static_cast<unsigned long>(r.code)); return text;
+        break;
+    }
+  } else {
+    switch (r.message) {
+      case zelmik::MSG_SETSWITCHINGEXCEPTION:
+        std::snprintf(text, sizeof text, " type=%ld", static_cast<long>(r.lParam));
+        break;
+      case zelmik::MSG_SWITCHDESKTOP:
+        std::snprintf(text, sizeof text, " wParam=0x%08lx desktop=%ld", static_cast<unsigned long>(r.wParam),
+                      static_cast<long>(r.lParam));
+        break;
     }
   }
-  switch (r.message) {
-    case zelmik::MSG_LOADSETTINGS: return "MSG_LOADSETTINGS";
-    case zelmik::MSG_SAVESETTINGS: return "MSG_SAVESETTINGS";
-    case zelmik::MSG_GETDESKTOPCOUNT: return "MSG_GETDESKTOPCOUNT";
-    case zelmik::MSG_DISCONNECT: return "MSG_DISCONNECT";
-    case zelmik::MSG_SETSWITCHINGEXCEPTION:
-      std::snprintf(text, sizeof text, "MSG_SETSWITCHINGEXCEPTION type=%ld", static_cast<long>(r.lParam));
-      return text;
-    case zelmik::MSG_SWITCHDESKTOP:
-      std::snprintf(text, sizeof text, "MSG_SWITCHDESKTOP wParam=0x%08lx desktop=%ld",
-                    static_cast<unsigned long>(r.wParam), static_cast<long>(r.lParam));
-      return text;
-    default: std::snprintf(text, sizeof text, "message %u", r.message); return text;
-  }
+  return r.Name() + text;
 }
 
 std::vector<std::string> Describe(const std::vector<Request>& requests) {

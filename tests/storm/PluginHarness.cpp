@@ -314,8 +314,8 @@ std::size_t CountOf(const std::vector<Request>& requests, const std::function<bo
 std::string Describe(const std::vector<Request>& requests) {
   std::ostringstream out;
   for (const auto& r : requests) {
-    if (r.IsRecord()) out << " CD" << r.code << "(" << r.payload.size() << " bytes)";
-    else out << " MSG" << r.message << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
+    if (r.IsRecord()) out << " " << r.Name() << "(" << r.payload.size() << " bytes)";
+    else out << " " << r.Name() << "(0x" << std::hex << r.wParam << ",0x" << r.lParam << std::dec << ")";
   }
   return out.str();
 }

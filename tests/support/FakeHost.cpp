@@ -2,23 +2,43 @@
 
 #include <cstring>
 
+#include "zelmik/Protocol.h"
+#include "zelmik/internal/WindowTable.h"
+
 namespace testing_support {
 namespace {
+
+// Wakes a HostThread's loop to run what Run handed it.
 constexpr UINT kRunWork = WM_APP + 1;
-}
+
+// Fake hosts live on several threads at once; the table serves them all.
+constinit zelmik::internal::WindowTable<FakeHost> fakeHosts;
+
+// The numbers that a host window takes as requests: the protocol's, and the
+// stray ones around them that tests send to see them refused.
+bool IsRequestNumber(UINT uMsg) { return uMsg >= 1800 && uMsg < 2100; }
+
+}  // namespace
+
+std::string Request::Name() const { return IsRecord() ? zelmik::RecordLabel(code) : zelmik::MessageLabel(message); }
 
 FakeHost::FakeHost(const char* className, const char* title) : className_(className) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &FakeHost::WndProc;
+  // Bound at its own WM_NCCREATE, unbound by its destructor: no message
+  // from outside binds or unbinds it.
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<FakeHost, fakeHosts, &FakeHost::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = className_.c_str();
   RegisterClassA(&wc);  // fails harmlessly when another FakeHost registered it
-  hWnd_ = CreateWindowExA(0, className_.c_str(), title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                          GetModuleHandleA(nullptr), this);
+  hWnd_ = fakeHosts.Create(this, [&] {
+    return CreateWindowExA(0, className_.c_str(), title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  });
 }
 
 FakeHost::~FakeHost() {
   if (hWnd_) DestroyWindow(hWnd_);
+  fakeHosts.Unbind(this);
 }
 
 void FakeHost::SetAnswer(Answer answer) {
@@ -68,13 +88,8 @@ bool FakeHost::BlockExists(const std::string& blockName) {
   return true;
 }
 
-LRESULT CALLBACK FakeHost::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<FakeHost*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-  if (self && (uMsg == WM_COPYDATA || (uMsg >= 1800 && uMsg < 2100))) return self->OnRequest(uMsg, wParam, lParam);
+LRESULT FakeHost::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_COPYDATA || IsRequestNumber(uMsg)) return OnRequest(uMsg, wParam, lParam);
   return DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
@@ -93,7 +108,7 @@ LRESULT FakeHost::OnRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     answer = answer_;
   }
   if (answer) return answer(request);
-  if (request.IsRecord() && request.code == 2002) return pluginNumber_;
+  if (request.IsRecord() && request.code == zelmik::CD_CONNECT) return pluginNumber_;
   return 0;
 }
 
@@ -119,11 +134,10 @@ void HostThread::Loop(const char* className, const char* title) {
   }
   ready_.notify_all();
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    // The message only wakes the loop; what to run is in this object, which
+    // no other program can write.
     if (msg.message == kRunWork && msg.hwnd == nullptr) {
-      auto* work = reinterpret_cast<std::function<void()>*>(msg.lParam);
-      (*work)();
-      auto* done = reinterpret_cast<std::atomic<bool>*>(msg.wParam);
-      done->store(true);
+      RunHanded();
       continue;
     }
     TranslateMessage(&msg);
@@ -131,9 +145,27 @@ void HostThread::Loop(const char* className, const char* title) {
   }
 }
 
+void HostThread::RunHanded() {
+  for (;;) {
+    Handed handed;
+    {
+      std::lock_guard lock(mutex_);
+      if (handed_.empty()) return;
+      handed = handed_.front();
+      handed_.pop_front();
+    }
+    (*handed.work)();
+    handed.done->store(true);
+  }
+}
+
 void HostThread::Run(std::function<void()> work) {
   std::atomic<bool> done{false};
-  PostThreadMessageA(threadId_, kRunWork, reinterpret_cast<WPARAM>(&done), reinterpret_cast<LPARAM>(&work));
+  {
+    std::lock_guard lock(mutex_);
+    handed_.push_back({&work, &done});
+  }
+  PostThreadMessageA(threadId_, kRunWork, 0, 0);
   // Keep this thread's messages flowing: the work usually sends to a window
   // of this thread and waits for it.
   while (!done.load()) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ struct Request {
   ULONG_PTR code = 0;
   std::vector<std::uint8_t> payload;
   bool IsRecord() const { return message == WM_COPYDATA; }
+  // "CD_CONNECT", "MSG_DISCONNECT"; "record 4242", "message 1999" for a
+  // number the protocol does not name.
+  std::string Name() const;
 };
 
 class FakeHost {
@@ -60,7 +64,7 @@ class FakeHost {
   static bool BlockExists(const std::string& blockName);
 
  private:
-  static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT OnWindowMessage(HWND, UINT, WPARAM, LPARAM);
   LRESULT OnRequest(UINT, WPARAM, LPARAM);
 
   HWND hWnd_ = nullptr;
@@ -82,12 +86,19 @@ class HostThread {
   void Run(std::function<void()> work);
 
  private:
+  // Work that Run handed over, and the flag to set when it has run.
+  struct Handed {
+    std::function<void()>* work = nullptr;
+    std::atomic<bool>* done = nullptr;
+  };
   void Loop(const char* className, const char* title);
+  void RunHanded();
   std::thread thread_;
   DWORD threadId_ = 0;
   FakeHost* host_ = nullptr;
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::deque<Handed> handed_;
 };
 
 // Sends a WM_COPYDATA record to `target` as `sender`.

@@ -69,17 +69,15 @@ Plugin* HostCommandRunner::TargetOrReport(const Command& command) {
   return plugin;
 }
 
-bool HostCommandRunner::Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam,
-                              LPARAM lParam, const std::string& details) {
+bool HostCommandRunner::Plain(const Command& command, UINT message, WPARAM wParam, LPARAM lParam,
+                              const std::string& details) {
   Plugin* plugin = TargetOrReport(command);
   if (!plugin) return false;
-  notifier_.Notify(*plugin, message, wParam, lParam, name + " plugin=" + std::to_string(plugin->number) + details,
-                   "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
-                       " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)));
+  notifier_.Notify(*plugin, message, wParam, lParam, details);
   return true;
 }
 
-bool HostCommandRunner::SwitchNotification(const Command& command, UINT message, const char* name) {
+bool HostCommandRunner::SwitchNotification(const Command& command, UINT message) {
   std::uint32_t from = static_cast<std::uint32_t>(Arg(command, 0)), to = static_cast<std::uint32_t>(Arg(command, 1));
   std::uint32_t flags = command.args.size() > 2 ? static_cast<std::uint32_t>(Arg(command, 2)) : 0;
   std::uint32_t trigger = command.args.size() > 3 ? static_cast<std::uint32_t>(Arg(command, 3)) : 0;
@@ -87,23 +85,19 @@ bool HostCommandRunner::SwitchNotification(const Command& command, UINT message,
   auto half = [](std::uint32_t v) { return v & 0xFFFFu; };
   LPARAM lParam = static_cast<LPARAM>(half(from) | half(to) << 16);
   WPARAM wParam = static_cast<WPARAM>(half(flags) | half(trigger) << 16);
-  return Plain(command, message, name, wParam, lParam,
+  return Plain(command, message, wParam, lParam,
                " from=" + std::to_string(half(from)) + " to=" + std::to_string(half(to)) +
                    " flags=" + std::to_string(half(flags)) + " trigger=" + std::to_string(half(trigger)));
 }
 
-bool HostCommandRunner::Load(const Command& command) { return Plain(command, zelmik::NTF_LOAD, "NTF_LOAD", 0, 0, ""); }
-bool HostCommandRunner::Configure(const Command& command) {
-  return Plain(command, zelmik::NTF_CONFIGURE, "NTF_CONFIGURE", 0, 0, "");
-}
+bool HostCommandRunner::Load(const Command& command) { return Plain(command, zelmik::NTF_LOAD, 0, 0, ""); }
+bool HostCommandRunner::Configure(const Command& command) { return Plain(command, zelmik::NTF_CONFIGURE, 0, 0, ""); }
 bool HostCommandRunner::Shutdown(const Command& command) {
   Plugin* plugin = state_.plugins.Target(command.plugin);
   if (plugin) launcher_.ExpectExit(plugin->processId);
-  return Plain(command, zelmik::NTF_SHUTDOWN, "NTF_SHUTDOWN", 0, 0, "");
+  return Plain(command, zelmik::NTF_SHUTDOWN, 0, 0, "");
 }
-bool HostCommandRunner::Switching(const Command& command) {
-  return SwitchNotification(command, zelmik::NTF_SWITCHING, "NTF_SWITCHING");
-}
+bool HostCommandRunner::Switching(const Command& command) { return SwitchNotification(command, zelmik::NTF_SWITCHING); }
 bool HostCommandRunner::Switched(const Command& command) {
   // The host has switched before it says so: a plugin that asks for the
   // current desktop from its handler hears the new one.
@@ -112,42 +106,38 @@ bool HostCommandRunner::Switched(const Command& command) {
     state_.current = to;
     transcript_.Note("current desktop now " + std::to_string(to));
   }
-  return SwitchNotification(command, zelmik::NTF_SWITCHED, "NTF_SWITCHED");
+  return SwitchNotification(command, zelmik::NTF_SWITCHED);
 }
 bool HostCommandRunner::SwitchRequest(const Command& command) {
-  return SwitchNotification(command, zelmik::NTF_SWITCHREQUEST, "NTF_SWITCHREQUEST");
+  return SwitchNotification(command, zelmik::NTF_SWITCHREQUEST);
 }
 bool HostCommandRunner::Hotkey(const Command& command) {
-  return Plain(command, zelmik::NTF_HOTKEY, "NTF_HOTKEY", static_cast<WPARAM>(Arg(command, 0)), 0,
-               " id=" + command.args[0]);
+  return Plain(command, zelmik::NTF_HOTKEY, static_cast<WPARAM>(Arg(command, 0)), 0, " id=" + command.args[0]);
 }
 bool HostCommandRunner::Menu(const Command& command) {
-  return Plain(command, zelmik::NTF_MENUCOMMAND, "NTF_MENUCOMMAND", static_cast<WPARAM>(Arg(command, 0)), 0,
-               " id=" + command.args[0]);
+  return Plain(command, zelmik::NTF_MENUCOMMAND, static_cast<WPARAM>(Arg(command, 0)), 0, " id=" + command.args[0]);
 }
 bool HostCommandRunner::DesktopCount(const Command& command) {
-  return Plain(command, zelmik::NTF_DESKTOPCOUNTCHANGED, "NTF_DESKTOPCOUNTCHANGED",
-               static_cast<WPARAM>(Arg(command, 0)), 0, " count=" + std::to_string(Arg(command, 0)));
+  return Plain(command, zelmik::NTF_DESKTOPCOUNTCHANGED, static_cast<WPARAM>(Arg(command, 0)), 0,
+               " count=" + std::to_string(Arg(command, 0)));
 }
 bool HostCommandRunner::Power(const Command& command) {
   auto w = static_cast<std::uint32_t>(Arg(command, 0)), l = static_cast<std::uint32_t>(Arg(command, 1));
-  return Plain(command, zelmik::NTF_POWEREVENT, "NTF_POWEREVENT", w, static_cast<LPARAM>(l),
+  return Plain(command, zelmik::NTF_POWEREVENT, w, static_cast<LPARAM>(l),
                " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
 }
 bool HostCommandRunner::Send(const Command& command) {
   auto message = static_cast<UINT>(Arg(command, 0));
   auto w = static_cast<std::uint32_t>(Arg(command, 1)), l = static_cast<std::uint32_t>(Arg(command, 2));
-  return Plain(command, message, "message " + std::to_string(message), w, static_cast<LPARAM>(l),
-               " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
+  return Plain(command, message, w, static_cast<LPARAM>(l), " wParam=" + Hex32(w) + " lParam=" + Hex32(l));
 }
 
 bool HostCommandRunner::Option(const Command& command) {
   Plugin* plugin = TargetOrReport(command);
   if (!plugin) return false;
   std::int32_t id = Arg(command, 0), value = Arg(command, 1);
-  notifier_.SendOptionValue(*plugin, wire::IntegerOptionValueRecord(id, value),
-                            "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
-                                " integer=" + std::to_string(value));
+  notifier_.SendRecord(*plugin, zelmik::CD_OPTIONVALUE, wire::IntegerOptionValueRecord(id, value),
+                       " id=" + std::to_string(id) + " integer=" + std::to_string(value));
   return true;
 }
 
@@ -155,9 +145,8 @@ bool HostCommandRunner::OptionString(const Command& command) {
   Plugin* plugin = TargetOrReport(command);
   if (!plugin) return false;
   std::int32_t id = Arg(command, 0);
-  notifier_.SendOptionValue(*plugin, wire::StringOptionValueRecord(id, command.args[1]),
-                            "CD_OPTIONVALUE plugin=" + std::to_string(plugin->number) + " id=" + std::to_string(id) +
-                                " string=" + Quote(command.args[1]));
+  notifier_.SendRecord(*plugin, zelmik::CD_OPTIONVALUE, wire::StringOptionValueRecord(id, command.args[1]),
+                       " id=" + std::to_string(id) + " string=" + Quote(command.args[1]));
   return true;
 }
 
@@ -170,9 +159,7 @@ bool HostCommandRunner::Record(const Command& command) {
     return false;
   }
   auto code = static_cast<std::uint32_t>(Arg(command, 0));
-  notifier_.SendRecord(*plugin, code, bytes,
-                       "record " + std::to_string(code) + " plugin=" + std::to_string(plugin->number) +
-                           " bytes=" + HexBytes(bytes));
+  notifier_.SendRecord(*plugin, code, bytes, " bytes=" + HexBytes(bytes));
   return true;
 }
 

@@ -33,9 +33,8 @@ class HostCommandRunner : private HostCommands {
  private:
   // The plugin the command names, or the latest connected one; null, reported, when there is none.
   Plugin* TargetOrReport(const Command& command);
-  bool Plain(const Command& command, UINT message, const std::string& name, WPARAM wParam, LPARAM lParam,
-             const std::string& details);
-  bool SwitchNotification(const Command& command, UINT message, const char* name);
+  bool Plain(const Command& command, UINT message, WPARAM wParam, LPARAM lParam, const std::string& details);
+  bool SwitchNotification(const Command& command, UINT message);
   bool SessionChange(const Command& command, std::uint32_t code);
   // The plugin's windows that a session or dialog command means: hwnd= when
   // given, else the top-level windows of the plugin's process titled title=

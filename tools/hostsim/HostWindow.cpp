@@ -4,8 +4,17 @@
 
 #include "Format.h"
 #include "zelmik/Protocol.h"
+#include "zelmik/internal/WindowTable.h"
 
 namespace hostsim {
+namespace {
+
+// The host window's object is found here, never through anything a plugin
+// can write (the window's user data, a WM_NCCREATE's parameters).
+constinit zelmik::internal::WindowTable<HostWindow> hostWindows;
+
+}  // namespace
+
 // One job handed from the script thread. Shared, so that a job that
 // overran its time on the window thread never writes into a gone frame.
 struct HostWindow::Work {
@@ -22,18 +31,23 @@ HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher&
       commands_(state_, notifier_, launcher) {
   state_.LoadSettingsFile();
   WNDCLASSA wc{};
-  wc.lpfnWndProc = &HostWindow::WndProc;
+  wc.lpfnWndProc = &zelmik::internal::WindowProcedure<HostWindow, hostWindows, &HostWindow::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = className_.c_str();
   if (!RegisterClassA(&wc)) return;
   // Top-level and hidden: plugins find it with FindWindowA by class and title.
-  hWnd_ = CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
-                          nullptr, nullptr, GetModuleHandleA(nullptr), this);
+  // Its WM_NCCREATE sets hWnd_ for the messages of the creation; a window
+  // that Windows made and then destroyed (no display, say) is no window.
+  hWnd_ = hostWindows.Create(this, [this] {
+    return CreateWindowExA(0, className_.c_str(), zelmik::HOST_WINDOW_TITLE, WS_OVERLAPPED | WS_CAPTION, 0, 0, 200, 100,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  });
   if (hWnd_) transcript_.Note("host window " + HexHandle(hWnd_) + " class=\"" + className_ + "\"");
 }
 
 HostWindow::~HostWindow() {
-  if (hWnd_) DestroyWindow(hWnd_);
+  DestroyOwnWindow();
+  hostWindows.Unbind(this);
   UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
 }
 
@@ -53,33 +67,63 @@ std::optional<bool> HostWindow::WithTestHooks(std::function<void(TestHooks&)> ch
 std::optional<bool> HostWindow::RunOnWindowThread(std::function<bool()> job, DWORD limitMs) {
   auto work = std::make_shared<Work>();
   work->job = std::move(job);
-  // The window thread deletes this copy when it takes the message; a message
-  // that times out before it is taken costs these few bytes, nothing worse.
-  auto* handed = new std::shared_ptr<Work>(work);
+  // The message carries a ticket, not the job: any program can send this
+  // window a message, and the window thread runs only what is in this table.
+  std::uint32_t ticket = 0;
+  {
+    std::lock_guard lock(handedMutex_);
+    ticket = ++lastTicket_;
+    handed_[ticket] = work;
+  }
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutA(hWnd_, kRunCommand, 0, reinterpret_cast<LPARAM>(handed), SMTO_NORMAL, limitMs, &result))
+  const bool answered = SendMessageTimeoutA(hWnd_, kRunCommand, 0, static_cast<LPARAM>(ticket), SMTO_NORMAL, limitMs,
+                                            &result) != 0;
+  if (!answered) {
+    TakeHanded(ticket);  // a job not yet taken when the time is up never runs
     return std::nullopt;
+  }
   return work->ok;
 }
 
-void HostWindow::Close() { PostMessageA(hWnd_, kClose, 0, 0); }
+std::shared_ptr<HostWindow::Work> HostWindow::TakeHanded(std::uint32_t ticket) {
+  std::lock_guard lock(handedMutex_);
+  auto found = handed_.find(ticket);
+  if (found == handed_.end()) return nullptr;
+  std::shared_ptr<Work> work = std::move(found->second);
+  handed_.erase(found);
+  return work;
+}
 
-LRESULT CALLBACK HostWindow::WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    static_cast<HostWindow*>(create->lpCreateParams)->hWnd_ = hWnd;
-  }
-  auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+void HostWindow::Close() {
+  closing_ = true;
+  PostMessageA(hWnd_, kClose, 0, 0);
+}
+
+void HostWindow::DestroyOwnWindow() {
+  if (!hWnd_) return;
+  destroying_ = true;
+  DestroyWindow(hWnd_);
+  destroying_ = false;
+}
+
+LRESULT HostWindow::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_NCCREATE) hWnd_ = hWnd;  // bound just now
+  // Only the simulator destroys its window; the same messages from a plugin
+  // would end the session.
+  if ((uMsg == WM_DESTROY || uMsg == WM_NCDESTROY) && !destroying_) return 0;
+  LRESULT result = 0;
   try {
-    return self->HandleMessage(uMsg, wParam, lParam);
+    result = HandleMessage(uMsg, wParam, lParam);
   } catch (const std::exception& error) {
-    self->transcript_.Problem(std::string("message ") + std::to_string(uMsg) + " failed: " + error.what());
+    transcript_.Problem(std::string("message ") + std::to_string(uMsg) + " failed: " + error.what());
   } catch (...) {
-    self->transcript_.Problem("message " + std::to_string(uMsg) + " failed");
+    transcript_.Problem("message " + std::to_string(uMsg) + " failed");
   }
-  return 0;
+  if (uMsg == WM_NCDESTROY) {
+    hostWindows.Unbind(this);
+    hWnd_ = nullptr;
+  }
+  return result;
 }
 
 template <typename Serve>
@@ -134,18 +178,15 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         server_.AfterRequest(uMsg, record.dwData);
         return result;
       }
-    case kRunCommand: {
-      std::unique_ptr<std::shared_ptr<Work>> work(reinterpret_cast<std::shared_ptr<Work>*>(lParam));
-      (*work)->ok = (*work)->job();
+    case kRunCommand:
+      if (std::shared_ptr<Work> work = TakeHanded(static_cast<std::uint32_t>(lParam))) work->ok = work->job();
       return 0;
-    }
     case RequestServer::kDeliverOptions: server_.DeliverOptions(static_cast<std::int32_t>(wParam)); return 0;
-    case kClose: DestroyWindow(hWnd_); return 0;
-    case WM_CLOSE: return 0;  // only the script ends the host
-    case WM_DESTROY:
-      hWnd_ = nullptr;
-      PostQuitMessage(0);
+    case kClose:
+      if (closing_) DestroyOwnWindow();  // Close was called, not merely its message sent
       return 0;
+    case WM_CLOSE: return 0;  // only the script ends the host
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     default:
       if (uMsg >= WM_USER && uMsg < WM_APP) {
         LRESULT result = Logged(uMsg, 0, wParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });

@@ -7,9 +7,13 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -57,20 +61,31 @@ class HostWindow {
  private:
   struct Work;
   // The window's own messages, above every request number.
-  static constexpr UINT kRunCommand = WM_APP + 1;  // lParam: a Work, owned by the window thread from then on
-  static constexpr UINT kClose = WM_APP + 3;
+  static constexpr UINT kRunCommand = WM_APP + 1;  // lParam: a ticket of handed_
+  static constexpr UINT kClose = WM_APP + 3;       // acted on only after Close
   static_assert(RequestServer::kDeliverOptions != kRunCommand && RequestServer::kDeliverOptions != kClose);
 
   std::optional<bool> RunOnWindowThread(std::function<bool()> job, DWORD limitMs);
+  // The job of `ticket`, removed from the table; null when there is none.
+  std::shared_ptr<Work> TakeHanded(std::uint32_t ticket);
+  // Destroys the window; the one way it goes.
+  void DestroyOwnWindow();
+  // Every message of the window, from the shared procedure (zelmik/internal/WindowTable.h).
+  LRESULT OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Serves one request with `serve` and keeps its typed record in the host's
   // request log (message, record code, the plugin, whether it was accepted).
   template <typename Serve>
   LRESULT Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve);
-  static LRESULT CALLBACK WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   Transcript& transcript_;
   HWND hWnd_ = nullptr;
+  bool destroying_ = false;           // inside DestroyOwnWindow's DestroyWindow
+  std::atomic<bool> closing_{false};  // Close was called
+  // Jobs handed from the script thread, by ticket, until the window thread takes them.
+  std::mutex handedMutex_;
+  std::uint32_t lastTicket_ = 0;
+  std::map<std::uint32_t, std::shared_ptr<Work>> handed_;
   std::string className_;
   HostState state_;
   Notifier notifier_;

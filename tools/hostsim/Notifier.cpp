@@ -7,32 +7,43 @@ namespace hostsim {
 
 namespace wire = zelmik::wire;
 
-LRESULT Notifier::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
-                         const std::string& raw) {
+namespace {
+
+std::string Line(const std::string& name, const Plugin& plugin, const std::string& details) {
+  return name + " plugin=" + std::to_string(plugin.number) + details;
+}
+
+}  // namespace
+
+LRESULT Notifier::Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& details) {
+  return Send(plugin, Line(zelmik::MessageLabel(message), plugin, details),
+              "wParam=" + Hex32(static_cast<std::uint32_t>(wParam)) +
+                  " lParam=" + Hex32(static_cast<std::uint32_t>(lParam)),
+              message, wParam, lParam);
+}
+
+LRESULT Notifier::SendRecord(Plugin& plugin, std::uint32_t code, const wire::Bytes& bytes, const std::string& details) {
+  COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()),
+                      bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
+  return Send(plugin, Line(zelmik::RecordLabel(code), plugin, details),
+              "dwData=" + std::to_string(code) + " cbData=" + std::to_string(bytes.size()) +
+                  " bytes=" + HexBytes(bytes),
+              WM_COPYDATA, reinterpret_cast<WPARAM>(hostWindow_), reinterpret_cast<LPARAM>(&data));
+}
+
+LRESULT Notifier::Send(Plugin& plugin, const std::string& line, const std::string& raw, UINT message, WPARAM wParam,
+                       LPARAM lParam) {
   Transcript& transcript = state_.transcript;
   // Raw bytes come first, as they do for requests: the decoded line follows.
-  if (state_.options.verbose && !raw.empty()) transcript.Raw(raw);
-  transcript.Sent(what);
+  if (state_.options.verbose) transcript.Raw(raw);
+  transcript.Sent(line);
   if (!IsWindow(plugin.window)) {
-    transcript.Answer(what + " -> 0 (the plugin's window is gone)");
+    transcript.Answer(line + " -> 0 (the plugin's window is gone)");
     return 0;
   }
   LRESULT result = SendMessageA(plugin.window, message, wParam, lParam);
-  transcript.Answer(what + " -> " + std::to_string(static_cast<std::int32_t>(result)));
+  transcript.Answer(line + " -> " + std::to_string(static_cast<std::int32_t>(result)));
   return result;
-}
-
-LRESULT Notifier::SendRecord(Plugin& plugin, std::uint32_t code, const wire::Bytes& bytes, const std::string& what,
-                             const std::string& raw) {
-  COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()),
-                      bytes.empty() ? nullptr : const_cast<std::uint8_t*>(bytes.data())};
-  return Notify(plugin, WM_COPYDATA, reinterpret_cast<WPARAM>(hostWindow_), reinterpret_cast<LPARAM>(&data), what, raw);
-}
-
-LRESULT Notifier::SendOptionValue(Plugin& plugin, const wire::Bytes& record, const std::string& what) {
-  return SendRecord(plugin, zelmik::CD_OPTIONVALUE, record, what,
-                    "dwData=" + std::to_string(zelmik::CD_OPTIONVALUE) + " cbData=" + std::to_string(record.size()) +
-                        " bytes=" + HexBytes(record));
 }
 
 void Notifier::SendStoredOptions(std::int32_t pluginNumber) {
@@ -45,12 +56,13 @@ void Notifier::SendStoredOptions(std::int32_t pluginNumber) {
     plugin = state_.plugins.Find(number);
     if (!plugin) return;
     if (!option.hasValue) continue;
-    std::string what = "CD_OPTIONVALUE plugin=" + std::to_string(number) + " id=" + std::to_string(id);
+    const std::string field = " id=" + std::to_string(id);
     if (option.type == zelmik::OPT_STRING)
-      SendOptionValue(*plugin, wire::StringOptionValueRecord(id, option.text), what + " string=" + Quote(option.text));
+      SendRecord(*plugin, zelmik::CD_OPTIONVALUE, wire::StringOptionValueRecord(id, option.text),
+                 field + " string=" + Quote(option.text));
     else
-      SendOptionValue(*plugin, wire::IntegerOptionValueRecord(id, option.integer),
-                      what + " integer=" + std::to_string(option.integer));
+      SendRecord(*plugin, zelmik::CD_OPTIONVALUE, wire::IntegerOptionValueRecord(id, option.integer),
+                 field + " integer=" + std::to_string(option.integer));
   }
 }
 

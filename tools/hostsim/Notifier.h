@@ -19,17 +19,20 @@ class Notifier {
   // `hostWindow`: the host's window, as it is when a message is sent.
   Notifier(HostState& state, const HWND& hostWindow) : state_(state), hostWindow_(hostWindow) {}
 
-  // Prints `what` (and, with --verbose, `raw`), sends, and prints the answer.
-  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& what,
-                 const std::string& raw = {});
-  // A WM_COPYDATA record from the host window.
-  LRESULT SendRecord(Plugin& plugin, std::uint32_t code, const zelmik::wire::Bytes& bytes, const std::string& what,
-                     const std::string& raw = {});
-  LRESULT SendOptionValue(Plugin& plugin, const zelmik::wire::Bytes& record, const std::string& what);
+  // Prints the message's line (its name, the plugin, then `details`; with
+  // --verbose its parameters before it), sends, and prints the answer.
+  LRESULT Notify(Plugin& plugin, UINT message, WPARAM wParam, LPARAM lParam, const std::string& details = {});
+  // A WM_COPYDATA record from the host window, printed as Notify prints
+  // (with --verbose its bytes before it).
+  LRESULT SendRecord(Plugin& plugin, std::uint32_t code, const zelmik::wire::Bytes& bytes,
+                     const std::string& details = {});
   // The stored values of a plugin's options, as the answer to its MSG_LOADSETTINGS.
   void SendStoredOptions(std::int32_t pluginNumber);
 
  private:
+  LRESULT Send(Plugin& plugin, const std::string& line, const std::string& raw, UINT message, WPARAM wParam,
+               LPARAM lParam);
+
   HostState& state_;
   const HWND& hostWindow_;
 };

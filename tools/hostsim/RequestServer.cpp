@@ -15,35 +15,9 @@ namespace wire = zelmik::wire;
 
 std::string Text(wire::ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::string RecordName(ULONG_PTR code) {
-  switch (code) {
-    case zelmik::CD_CONNECT: return "CD_CONNECT";
-    case zelmik::CD_REGISTERHOTKEY: return "CD_REGISTERHOTKEY";
-    case zelmik::CD_REGISTEROPTION: return "CD_REGISTEROPTION";
-    case zelmik::CD_SETOPTION: return "CD_SETOPTION";
-    case zelmik::CD_SHAREDMEMORY: return "CD_SHAREDMEMORY";
-    case zelmik::CD_GETLANGUAGEFILE: return "CD_GETLANGUAGEFILE";
-    case zelmik::CD_INSERTMAINMENUITEM: return "CD_INSERTMAINMENUITEM";
-    case zelmik::CD_GETDESKTOPNAME: return "CD_GETDESKTOPNAME";
-    case zelmik::CD_SETDESKTOPWALLPAPER: return "CD_SETDESKTOPWALLPAPER";
-    default: return "record " + std::to_string(code);
-  }
-}
-
-std::string PlainName(UINT uMsg) {
-  switch (uMsg) {
-    case zelmik::MSG_SWITCHDESKTOP: return "MSG_SWITCHDESKTOP";
-    case zelmik::MSG_GETCURRENTDESKTOP: return "MSG_GETCURRENTDESKTOP";
-    case zelmik::MSG_GETDESKTOPCOUNT: return "MSG_GETDESKTOPCOUNT";
-    case zelmik::MSG_SETSWITCHINGEXCEPTION: return "MSG_SETSWITCHINGEXCEPTION";
-    case zelmik::MSG_GETSWITCHINGEXCEPTION: return "MSG_GETSWITCHINGEXCEPTION";
-    case zelmik::MSG_LOADSETTINGS: return "MSG_LOADSETTINGS";
-    case zelmik::MSG_SAVESETTINGS: return "MSG_SAVESETTINGS";
-    case zelmik::MSG_DISCONNECT: return "MSG_DISCONNECT";
-    case zelmik::MSG_GETPORTABLE: return "MSG_GETPORTABLE";
-    default: return "request " + std::to_string(uMsg);
-  }
-}
+// The transcript names every request as the protocol's table does.
+std::string Name(UINT message) { return zelmik::MessageLabel(message); }
+std::string RecordName(ULONG_PTR code) { return zelmik::RecordLabel(static_cast<std::uint32_t>(code)); }
 
 const char* TypeName(std::uint8_t type) {
   if (type == zelmik::OPT_INTEGER) return "integer";
@@ -67,9 +41,8 @@ void RequestServer::AfterRequest(UINT uMsg, ULONG_PTR code) {
     return;
   }
   hooks.shutdownInside.reset();
-  hooks.shutdownSentDuring = uMsg == WM_COPYDATA ? RecordName(code) : PlainName(uMsg);
-  notifier_.Notify(*plugin, zelmik::NTF_SHUTDOWN, 0, 0,
-                   "NTF_SHUTDOWN " + PluginField(*plugin) + " (inside its " + hooks.shutdownSentDuring + ")");
+  hooks.shutdownSentDuring = uMsg == WM_COPYDATA ? RecordName(code) : Name(uMsg);
+  notifier_.Notify(*plugin, zelmik::NTF_SHUTDOWN, 0, 0, " (inside its " + hooks.shutdownSentDuring + ")");
 }
 
 void RequestServer::RawPlain(WPARAM wParam, LPARAM lParam) {
@@ -107,23 +80,24 @@ LRESULT RequestServer::OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case zelmik::MSG_SAVESETTINGS: return OnSaveSettings(wParam);
     case zelmik::MSG_DISCONNECT: return OnDisconnect(wParam, lParam);
     case zelmik::MSG_GETCURRENTDESKTOP:
-      transcript_.Request("MSG_GETCURRENTDESKTOP -> " + std::to_string(state_.current));
+      transcript_.Request(Name(zelmik::MSG_GETCURRENTDESKTOP) + " -> " + std::to_string(state_.current));
       return state_.current;
     case zelmik::MSG_GETDESKTOPCOUNT:
-      transcript_.Request("MSG_GETDESKTOPCOUNT -> " + std::to_string(state_.desktops.size()));
+      transcript_.Request(Name(zelmik::MSG_GETDESKTOPCOUNT) + " -> " + std::to_string(state_.desktops.size()));
       return static_cast<LRESULT>(state_.desktops.size());
     case zelmik::MSG_GETPORTABLE:
-      transcript_.Request(std::string("MSG_GETPORTABLE -> ") + (options_.portable ? "1" : "0"));
+      transcript_.Request(Name(zelmik::MSG_GETPORTABLE) + " -> " + (options_.portable ? "1" : "0"));
       return options_.portable ? 1 : 0;
     case zelmik::MSG_SETSWITCHINGEXCEPTION:
       state_.switchingExceptions[window] = static_cast<std::int32_t>(lParam);
-      transcript_.Request("MSG_SETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) +
+      transcript_.Request(Name(zelmik::MSG_SETSWITCHINGEXCEPTION) + " hwnd=" + HexHandle(window) +
                           " type=" + std::to_string(static_cast<std::int32_t>(lParam)) + DescribeWindow(window));
       return 0;
     case zelmik::MSG_GETSWITCHINGEXCEPTION: {
       auto found = state_.switchingExceptions.find(window);
       std::int32_t type = found == state_.switchingExceptions.end() ? 0 : found->second;
-      transcript_.Request("MSG_GETSWITCHINGEXCEPTION hwnd=" + HexHandle(window) + " -> " + std::to_string(type));
+      transcript_.Request(Name(zelmik::MSG_GETSWITCHINGEXCEPTION) + " hwnd=" + HexHandle(window) + " -> " +
+                          std::to_string(type));
       return type;
     }
     default:
@@ -144,8 +118,8 @@ LRESULT RequestServer::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
   std::int32_t number = static_cast<std::int32_t>(wire::HiWord(static_cast<std::uint32_t>(wParam)));
   auto flags = static_cast<std::int16_t>(wire::LoWord(static_cast<std::uint32_t>(wParam)));
   auto desktop = static_cast<std::int32_t>(lParam);
-  std::string line = "MSG_SWITCHDESKTOP plugin=" + std::to_string(number) + " desktop=" + std::to_string(desktop) +
-                     " flags=" + std::to_string(flags);
+  std::string line = Name(zelmik::MSG_SWITCHDESKTOP) + " plugin=" + std::to_string(number) +
+                     " desktop=" + std::to_string(desktop) + " flags=" + std::to_string(flags);
   if (!KnownPlugin(number, line)) return 0;
   if (state_.IsDesktop(desktop)) {
     state_.current = desktop;
@@ -156,31 +130,45 @@ LRESULT RequestServer::OnSwitchDesktop(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+Plugin* RequestServer::NamedByWParam(UINT message, WPARAM wParam, std::string& line, const std::string& details) {
+  const auto number = static_cast<std::int32_t>(wParam);
+  line = Name(message) + " plugin=" + std::to_string(number) + details;
+  return KnownPlugin(number, line);
+}
+
 LRESULT RequestServer::OnLoadSettings(WPARAM wParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = "MSG_LOADSETTINGS plugin=" + std::to_string(number);
-  if (!KnownPlugin(number, line)) return 0;
+  std::string line;
+  if (!NamedByWParam(zelmik::MSG_LOADSETTINGS, wParam, line)) return 0;
   transcript_.Request(line);
   // A real host may answer from inside the request or a moment later; both must work.
-  if (options_.settingsAfterRequest) PostMessageA(hostWindow_, kDeliverOptions, static_cast<WPARAM>(number), 0);
-  else notifier_.SendStoredOptions(number);
+  if (options_.settingsAfterRequest) {
+    dueDeliveries_.push_back(static_cast<std::int32_t>(wParam));
+    PostMessageA(hostWindow_, kDeliverOptions, wParam, 0);
+  } else {
+    notifier_.SendStoredOptions(static_cast<std::int32_t>(wParam));
+  }
   return 0;
 }
 
+void RequestServer::DeliverOptions(std::int32_t pluginNumber) {
+  auto due = std::find(dueDeliveries_.begin(), dueDeliveries_.end(), pluginNumber);
+  if (due == dueDeliveries_.end()) return;
+  dueDeliveries_.erase(due);
+  notifier_.SendStoredOptions(pluginNumber);
+}
+
 LRESULT RequestServer::OnSaveSettings(WPARAM wParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = "MSG_SAVESETTINGS plugin=" + std::to_string(number);
-  if (!KnownPlugin(number, line)) return 0;
+  std::string line;
+  if (!NamedByWParam(zelmik::MSG_SAVESETTINGS, wParam, line)) return 0;
   transcript_.Request(line);
   state_.SaveSettingsFile();
   return 0;
 }
 
 LRESULT RequestServer::OnDisconnect(WPARAM wParam, LPARAM lParam) {
-  auto number = static_cast<std::int32_t>(wParam);
-  std::string line = "MSG_DISCONNECT plugin=" + std::to_string(number) +
-                     " flags=" + std::to_string(static_cast<std::int32_t>(lParam));
-  Plugin* plugin = KnownPlugin(number, line);
+  std::string line;
+  Plugin* plugin = NamedByWParam(zelmik::MSG_DISCONNECT, wParam, line,
+                                 " flags=" + std::to_string(static_cast<std::int32_t>(lParam)));
   if (!plugin) return 0;
   state_.plugins.Disconnect(*plugin);
   transcript_.Request(line);
@@ -221,7 +209,7 @@ LRESULT RequestServer::OnRecord(HWND from, const COPYDATASTRUCT& record) {
 
 LRESULT RequestServer::OnConnect(HWND from, wire::ByteView payload) {
   std::string name = Text(payload);
-  std::string line = "CD_CONNECT name=" + Quote(name);
+  std::string line = RecordName(zelmik::CD_CONNECT) + " name=" + Quote(name);
   if (name.empty()) {
     transcript_.Problem(line + " -> refused=0: empty name");
     return 0;
@@ -241,7 +229,7 @@ LRESULT RequestServer::OnConnect(HWND from, wire::ByteView payload) {
 
 LRESULT RequestServer::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   std::string name = Text(payload);
-  std::string line = "CD_SHAREDMEMORY " + PluginField(plugin) + " name=" + Quote(name);
+  std::string line = RecordName(zelmik::CD_SHAREDMEMORY) + " " + PluginField(plugin) + " name=" + Quote(name);
   if (name.empty() || name.find('\0') != std::string::npos) {
     transcript_.Problem(line + ": not a mapping name");
     return 0;
@@ -250,28 +238,27 @@ LRESULT RequestServer::OnSharedMemory(Plugin& plugin, wire::ByteView payload) {
   transcript_.Request(line);
   // A host may load a plugin as soon as it has announced itself: the load
   // then runs inside the plugin's registration.
-  if (options_.loadOnAnnounce)
-    notifier_.Notify(plugin, zelmik::NTF_LOAD, 0, 0, "NTF_LOAD " + PluginField(plugin),
-                     "wParam=0x00000000 lParam=0x00000000");
+  if (options_.loadOnAnnounce) notifier_.Notify(plugin, zelmik::NTF_LOAD, 0, 0);
   return 0;
 }
 
 template <typename Parse>
-auto RequestServer::ParseOrReport(const char* request, const Plugin& plugin, wire::ByteView payload, Parse parse,
+auto RequestServer::ParseOrReport(std::uint32_t code, const Plugin& plugin, wire::ByteView payload, Parse parse,
                                   const char* tooShort) -> decltype(parse(payload)) {
   auto record = parse(payload);
   if (!record)
-    transcript_.Problem(std::string(request) + " " + PluginField(plugin) + ": record of " +
-                        std::to_string(payload.size()) + " bytes" + tooShort);
+    transcript_.Problem(RecordName(code) + " " + PluginField(plugin) + ": record of " + std::to_string(payload.size()) +
+                        " bytes" + tooShort);
   return record;
 }
 
 LRESULT RequestServer::OnRegisterOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_REGISTEROPTION", plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
+  auto record = ParseOrReport(zelmik::CD_REGISTEROPTION, plugin, payload, wire::ParseOptionRecord,
+                              kShorterThanTypeAndId);
   if (!record) return 0;
   std::string name = Text(record->rest);
   const char* type = TypeName(record->type);
-  std::string line = "CD_REGISTEROPTION " + PluginField(plugin) +
+  std::string line = RecordName(zelmik::CD_REGISTEROPTION) + " " + PluginField(plugin) +
                      " type=" + (type ? type : std::to_string(record->type)) + " id=" + std::to_string(record->id) +
                      " name=" + Quote(name);
   if (!type) {
@@ -284,9 +271,9 @@ LRESULT RequestServer::OnRegisterOption(Plugin& plugin, wire::ByteView payload) 
 }
 
 LRESULT RequestServer::OnSetOption(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_SETOPTION", plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
+  auto record = ParseOrReport(zelmik::CD_SETOPTION, plugin, payload, wire::ParseOptionRecord, kShorterThanTypeAndId);
   if (!record) return 0;
-  std::string line = "CD_SETOPTION " + PluginField(plugin) + " id=" + std::to_string(record->id);
+  std::string line = RecordName(zelmik::CD_SETOPTION) + " " + PluginField(plugin) + " id=" + std::to_string(record->id);
   if (record->type == zelmik::OPT_INTEGER) {
     if (record->rest.size() != 4) {
       transcript_.Problem(line + ": integer record of " + std::to_string(payload.size()) + " bytes, not 9");
@@ -306,28 +293,28 @@ LRESULT RequestServer::OnSetOption(Plugin& plugin, wire::ByteView payload) {
 }
 
 LRESULT RequestServer::OnRegisterHotkey(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_REGISTERHOTKEY", plugin, payload, wire::ParseRegisterHotkey,
+  auto record = ParseOrReport(zelmik::CD_REGISTERHOTKEY, plugin, payload, wire::ParseRegisterHotkey,
                               " is shorter than its ID");
   if (!record) return 0;
-  transcript_.Request("CD_REGISTERHOTKEY " + PluginField(plugin) + " id=" + std::to_string(record->id) +
-                      " name=" + Quote(record->text));
+  transcript_.Request(RecordName(zelmik::CD_REGISTERHOTKEY) + " " + PluginField(plugin) +
+                      " id=" + std::to_string(record->id) + " name=" + Quote(record->text));
   return 0;
 }
 
 LRESULT RequestServer::OnInsertMainMenuItem(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_INSERTMAINMENUITEM", plugin, payload, wire::ParseInsertMainMenuItem,
+  auto record = ParseOrReport(zelmik::CD_INSERTMAINMENUITEM, plugin, payload, wire::ParseInsertMainMenuItem,
                               " is shorter than ID and icon");
   if (!record) return 0;
-  transcript_.Request("CD_INSERTMAINMENUITEM " + PluginField(plugin) + " id=" + std::to_string(record->id) +
-                      " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
+  transcript_.Request(RecordName(zelmik::CD_INSERTMAINMENUITEM) + " " + PluginField(plugin) + " id=" +
+                      std::to_string(record->id) + " icon=" + Hex32(record->hIcon) + " name=" + Quote(record->name));
   return 0;
 }
 
 LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payload) {
-  auto record = ParseOrReport("CD_SETDESKTOPWALLPAPER", plugin, payload, wire::ParseSetDesktopWallpaper,
+  auto record = ParseOrReport(zelmik::CD_SETDESKTOPWALLPAPER, plugin, payload, wire::ParseSetDesktopWallpaper,
                               " is shorter than 12");
   if (!record) return 0;
-  std::string line = "CD_SETDESKTOPWALLPAPER " + PluginField(plugin);
+  std::string line = RecordName(zelmik::CD_SETDESKTOPWALLPAPER) + " " + PluginField(plugin);
   line += " desktop=" + std::to_string(record->desktop) + " force=" + std::to_string(record->force) +
           " style=" + std::to_string(record->style) +
           " wallpaper=" + Quote(zelmik::WideToAnsi(std::wstring(record->wallpaper.begin(), record->wallpaper.end())));
@@ -337,10 +324,10 @@ LRESULT RequestServer::OnSetDesktopWallpaper(Plugin& plugin, wire::ByteView payl
 }
 
 LRESULT RequestServer::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) {
-  auto query = ParseOrReport("CD_GETDESKTOPNAME", plugin, payload, wire::ParseGetDesktopName, ", not 8 -> 0");
+  auto query = ParseOrReport(zelmik::CD_GETDESKTOPNAME, plugin, payload, wire::ParseGetDesktopName, ", not 8 -> 0");
   if (!query) return 0;
-  std::string line = "CD_GETDESKTOPNAME " + PluginField(plugin) + " desktop=" + std::to_string(query->desktop) +
-                     " capacity=" + std::to_string(query->capacity);
+  std::string line = RecordName(zelmik::CD_GETDESKTOPNAME) + " " + PluginField(plugin) +
+                     " desktop=" + std::to_string(query->desktop) + " capacity=" + std::to_string(query->capacity);
   if (!state_.IsDesktop(query->desktop)) {
     transcript_.Request(line + " -> 0 (no such desktop)");
     return 0;
@@ -349,10 +336,11 @@ LRESULT RequestServer::OnGetDesktopName(Plugin& plugin, wire::ByteView payload) 
 }
 
 LRESULT RequestServer::OnGetLanguageFile(Plugin& plugin, wire::ByteView payload) {
-  auto capacity = ParseOrReport("CD_GETLANGUAGEFILE", plugin, payload, wire::ParseGetLanguageFileCapacity,
+  auto capacity = ParseOrReport(zelmik::CD_GETLANGUAGEFILE, plugin, payload, wire::ParseGetLanguageFileCapacity,
                                 ", not 8 -> 0");
   if (!capacity) return 0;
-  std::string line = "CD_GETLANGUAGEFILE " + PluginField(plugin) + " capacity=" + std::to_string(*capacity);
+  std::string line = RecordName(zelmik::CD_GETLANGUAGEFILE) + " " + PluginField(plugin) +
+                     " capacity=" + std::to_string(*capacity);
   return WriteTextAnswer(plugin, line, options_.languageFile, *capacity);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostState.h"
 #include "Notifier.h"
@@ -32,7 +33,10 @@ class RequestServer {
   // uMsg from WM_USER up to WM_APP.
   LRESULT OnPlainRequest(UINT uMsg, WPARAM wParam, LPARAM lParam);
   LRESULT OnRecord(HWND from, const COPYDATASTRUCT& record);
-  void DeliverOptions(std::int32_t pluginNumber) { notifier_.SendStoredOptions(pluginNumber); }
+  // The options that a MSG_LOADSETTINGS under --settings-reply after asked
+  // for; nothing when none of its deliveries is due (any program can post
+  // kDeliverOptions).
+  void DeliverOptions(std::int32_t pluginNumber);
   // After a request has been served and before it is answered: the shutdown
   // that the test hooks nest in a plugin's request. `code`: the record code of
   // a WM_COPYDATA.
@@ -54,13 +58,16 @@ class RequestServer {
   LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
 
   // Parses a record with `parse`; a record too short for it is reported as
-  // "REQUEST plugin=N: record of K bytes" followed by `tooShort`, and gives nullopt.
+  // "CD_NAME plugin=N: record of K bytes" followed by `tooShort`, and gives nullopt.
   template <typename Parse>
-  auto ParseOrReport(const char* request, const Plugin& plugin, zelmik::wire::ByteView payload, Parse parse,
+  auto ParseOrReport(std::uint32_t code, const Plugin& plugin, zelmik::wire::ByteView payload, Parse parse,
                      const char* tooShort) -> decltype(parse(payload));
   // The plugin of a request that names it by number; null, reported with the
   // request's line, when no plugin has that number.
   Plugin* KnownPlugin(std::int32_t number, const std::string& line);
+  // For a request whose wParam is the plugin's number: sets `line` to
+  // "MSG_X plugin=N" and `details`, and gives the plugin as KnownPlugin does.
+  Plugin* NamedByWParam(UINT message, WPARAM wParam, std::string& line, const std::string& details = {});
   // Writes a text answer into the plugin's reply block; the request's result.
   LRESULT WriteTextAnswer(Plugin& plugin, const std::string& line, const std::string& text, std::int32_t capacity);
   // ` title="..." owner=plugin:N visible=0`, so that a window in a request can be recognised.
@@ -73,6 +80,8 @@ class RequestServer {
   const Options& options_;
   Notifier& notifier_;
   const HWND& hostWindow_;
+  // The plugin numbers of the deliveries posted and not yet made.
+  std::vector<std::int32_t> dueDeliveries_;
 };
 
 }  // namespace hostsim
