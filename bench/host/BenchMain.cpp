@@ -6,15 +6,19 @@
 //
 //   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
 //                [--baseline EXE] [--task EXE] [--self]
-//                [--iterations N] [--block N] [--starts N] [--tasks N] [--idle-seconds N]
-//                [--dump-startups]
+//                [--iterations N] [--block N] [--starts N] [--cold-starts N] [--cold-messages N]
+//                [--tasks N] [--idle-seconds N] [--dump-startups] [--show-threads]
 //
 // Each --plugin adds a program under test; --name is the plugin name it
 // registers (default "Resumora"), --plugin-args what its command line
 // carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE. Without
 // --plugin the one program under test is Resumora.exe; --self leaves only the
-// twin. --dump-startups prints every start-up time, in order. Every program
-// defaults to the bench's own folder.
+// twin. --dump-startups prints every start-up time, in order. The messages
+// are timed twice: warm, --iterations of each kind to programs that stay,
+// and cold, --cold-messages of each kind after each of --cold-starts starts.
+// --show-threads prints the thread id of each resident program, as a
+// wineserver trace (wineserver -d1) names it. Every program defaults to the
+// bench's own folder.
 #include <windows.h>
 
 #include <algorithm>
@@ -45,6 +49,7 @@ struct Options {
   std::string baseline, task;
   bool self = false;
   bool dumpStartups = false;
+  bool showThreads = false;
   int iterations = 5000;
   int block = 2;
   // Under Wine on a shared machine start-ups fall into modes some tens of
@@ -52,6 +57,11 @@ struct Options {
   // identical programs were up to 11 % apart at 100 starts each and up to
   // 3.3 % at 200; 300 is meant to keep them within 3.
   int starts = 300;
+  // A plugin is woken a few times an hour: what the first messages after a
+  // start cost is what it pays. 100 starts of 10 messages give 1000 timings
+  // of each kind, and 100 of the first message after a start.
+  int coldStarts = 100;
+  int coldMessages = 10;
   int tasks = 20;
   int idleSeconds = 5;
 };
@@ -103,6 +113,7 @@ int Run(const Options& o) {
   std::printf("\n");
   std::fflush(stdout);
   MeasureStartups(host, all, o.starts);
+  MeasureColdMessages(host, all, o.coldStarts, o.coldMessages, o.block);
   if (o.dumpStartups)
     for (const Side* side : all) {
       std::printf("start-ups of %s, ms, in order:", side->label.c_str());
@@ -119,6 +130,9 @@ int Run(const Options& o) {
     markers.push_back(NextMarker());
     up = Launch(host, *side, markers.back()) >= 0 && Load(host, *side) && up;
   }
+  if (o.showThreads)
+    for (const Side* side : all) std::printf("thread %04lx %s\n", side->process.ThreadId(), side->label.c_str());
+  std::fflush(stdout);
   bool linux = linuxproc::Readable();
   if (linux)
     for (std::size_t i = 0; i < all.size(); ++i) FindLinuxPid(*all[i], markers[i]);
@@ -130,7 +144,17 @@ int Run(const Options& o) {
     results.back().linuxReadable = linux;
   }
   if (up) {
+    // The programs' own CPU time across the warm messages: what each spends
+    // per message in its own process, Wine's code in it included, as a time
+    // that waiting for the others does not lengthen.
+    std::vector<linuxproc::Sample> busyBefore = SampleAll(all);
+    for (Side* side : all) side->warmMessages = -side->messagesAnswered;
     MeasureMessages(host, all, o.iterations, o.block);
+    std::vector<linuxproc::Sample> busyAfter = SampleAll(all);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      all[i]->warmMessages += all[i]->messagesAnswered;
+      if (busyBefore[i].ok && busyAfter[i].ok) all[i]->warmCpuNs = busyAfter[i].cpuNs - busyBefore[i].cpuNs;
+    }
     if (!tested.empty()) results[0].taskMs = MeasureTask(host, o.task, o.tasks, results[0].taskFault);
     PumpFor(1000);  // let all settle after the traffic
     host.TakeRequestCount();
@@ -187,9 +211,12 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--task") o.task = value();
     else if (arg == "--self") o.self = true;
     else if (arg == "--dump-startups") o.dumpStartups = true;
+    else if (arg == "--show-threads") o.showThreads = true;
     else if (arg == "--iterations") o.iterations = std::atoi(value());
     else if (arg == "--block") o.block = std::atoi(value());
     else if (arg == "--starts") o.starts = std::atoi(value());
+    else if (arg == "--cold-starts") o.coldStarts = std::atoi(value());
+    else if (arg == "--cold-messages") o.coldMessages = std::atoi(value());
     else if (arg == "--tasks") o.tasks = std::atoi(value());
     else if (arg == "--idle-seconds") o.idleSeconds = std::atoi(value());
     else {

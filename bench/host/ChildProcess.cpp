@@ -14,6 +14,7 @@ bool ChildProcess::Start(const std::string& exe, const std::string& args) {
     return false;
   process_ = zelmik::UniqueHandle(info.hProcess);
   thread_ = zelmik::UniqueHandle(info.hThread);
+  threadId_ = info.dwThreadId;
   return true;
 }
 
@@ -26,6 +27,7 @@ void ChildProcess::Close() {
   }
   thread_.Reset();
   process_.Reset();
+  threadId_ = 0;
 }
 
 }  // namespace bench

@@ -21,12 +21,15 @@ class ChildProcess {
   // CreateProcessA with the command line "exe" args; false when it fails.
   bool Start(const std::string& exe, const std::string& args);
   HANDLE Handle() const { return process_.Get(); }
+  // The id of its first thread, the one that a wineserver trace names.
+  DWORD ThreadId() const { return threadId_; }
   bool Running() const;
   void Close();
 
  private:
   zelmik::UniqueHandle process_;
   zelmik::UniqueHandle thread_;
+  DWORD threadId_ = 0;
 };
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "Measure.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "Clock.h"
@@ -26,7 +27,8 @@ bool Notified(BenchHost& host, Side& side, UINT message, WPARAM wParam = 0, LPAR
   return false;
 }
 
-void MeasureUnlock(Side& side, bool keep) {
+// Each timing goes into `keep`, when given; warm-up messages keep none.
+void MeasureUnlock(Side& side, MessageTimes* keep) {
   PluginRecord& r = *side.record;
   int before = r.switches;
   std::int64_t sentAt = Now();
@@ -38,22 +40,34 @@ void MeasureUnlock(Side& side, bool keep) {
     Fault(side, "an unlock did not bring exactly one MSG_SWITCHDESKTOP");
     return;
   }
+  ++side.messagesAnswered;
   if (r.switchWParam != static_cast<WPARAM>(side.id) << 16 || r.switchLParam != kUnlockDesktop)
     Fault(side, "MSG_SWITCHDESKTOP with wrong values");
   if (answer != 0) Fault(side, "WM_WTSSESSION_CHANGE not answered 0");
   if (!keep) return;
-  side.unlockArrivalUs.push_back(TicksToMicroseconds(r.switchAt - sentAt));
-  side.unlockRoundTripUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
+  keep->unlockArrivalUs.push_back(TicksToMicroseconds(r.switchAt - sentAt));
+  keep->unlockRoundTripUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
 }
 
-void MeasureNotification(BenchHost& host, Side& side, bool keep) {
+void MeasureNotification(BenchHost& host, Side& side, MessageTimes* keep) {
   // NTF_SWITCHED from desktop 2 to 3, flags 0, trigger 1: halves that fit.
   WPARAM wParam = 1u << 16;
   LPARAM lParam = 2 | (3 << 16);
   std::int64_t sentAt = Now();
   bool answered = Notified(host, side, zelmik::NTF_SWITCHED, wParam, lParam);
   std::int64_t returnedAt = Now();
-  if (answered && keep) side.notifyUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
+  if (!answered) return;
+  ++side.messagesAnswered;
+  if (keep) keep->notifyUs.push_back(TicksToMicroseconds(returnedAt - sentAt));
+}
+
+// `block` unlocks to each side in `order`, then `block` notifications to
+// each; the timings go to each side's member `keep`, or nowhere.
+void MessageBlock(BenchHost& host, const std::vector<Side*>& order, int block, MessageTimes Side::*keep) {
+  for (Side* side : order)
+    for (int i = 0; i < block; ++i) MeasureUnlock(*side, keep ? &(side->*keep) : nullptr);
+  for (Side* side : order)
+    for (int i = 0; i < block; ++i) MeasureNotification(host, *side, keep ? &(side->*keep) : nullptr);
 }
 
 }  // namespace
@@ -189,13 +203,35 @@ void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int round
 void MeasureMessages(BenchHost& host, const std::vector<Side*>& sides, int iterations, int block) {
   int blocks = (iterations + block - 1) / block;
   constexpr int kWarmUpBlocks = 2;
-  for (int k = 0; k < blocks + kWarmUpBlocks && AllValid(sides); ++k) {
-    bool keep = k >= kWarmUpBlocks;
-    std::vector<Side*> order = Turned(sides, k);
-    for (Side* side : order)
-      for (int i = 0; i < block; ++i) MeasureUnlock(*side, keep);
-    for (Side* side : order)
-      for (int i = 0; i < block; ++i) MeasureNotification(host, *side, keep);
+  for (int k = 0; k < blocks + kWarmUpBlocks && AllValid(sides); ++k)
+    MessageBlock(host, Turned(sides, k), block, k >= kWarmUpBlocks ? &Side::warm : nullptr);
+}
+
+void MeasureColdMessages(BenchHost& host, const std::vector<Side*>& sides, int starts, int messages, int block) {
+  std::uint32_t seed = 54321;
+  int blocks = (messages + block - 1) / block;
+  for (int s = 0; s < starts && AllValid(sides); ++s) {
+    bool up = true;
+    for (Side* side : Shuffled(sides, seed)) {
+      PumpFor(kSettleMs);
+      up = Launch(host, *side, NextMarker()) >= 0 && Load(host, *side) && up;
+    }
+    // Where this start's timings begin in each side's series.
+    std::vector<std::array<std::size_t, 3>> begin;
+    for (Side* side : sides) {
+      auto series = side->cold.Series();
+      begin.push_back({series[0]->size(), series[1]->size(), series[2]->size()});
+    }
+    // No warm-up: the first message after the start is the point.
+    for (int k = 0; k < blocks && up && AllValid(sides); ++k)
+      MessageBlock(host, Turned(sides, s + k), block, &Side::cold);
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+      Side& side = *sides[i];
+      auto cold = side.cold.Series(), first = side.first.Series();
+      for (std::size_t j = 0; j < cold.size(); ++j)
+        if (cold[j]->size() > begin[i][j]) first[j]->push_back((*cold[j])[begin[i][j]]);
+      Shutdown(host, side);
+    }
   }
 }
 

@@ -38,6 +38,10 @@ void MeasureStartups(BenchHost& host, const std::vector<Side*>& sides, int round
 // Unlocks and notifications to all resident programs, in blocks of `block`
 // whose order turns by one side each time, after two warm-up blocks.
 void MeasureMessages(BenchHost& host, const std::vector<Side*>& sides, int iterations, int block);
+// `starts` times: every side started, `messages` unlocks and notifications
+// to each in turned blocks, counted from the first, then every side shut
+// down. What a plugin that meets only a few messages after its start pays.
+void MeasureColdMessages(BenchHost& host, const std::vector<Side*>& sides, int starts, int messages, int block);
 // Starts of the scheduled-task program until its request arrives, in ms.
 std::vector<double> MeasureTask(BenchHost& host, const std::string& exe, int runs, std::string& fault);
 

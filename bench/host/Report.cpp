@@ -15,21 +15,45 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 // A timing row: medians of the program and the baseline, their ratio, the
 // noise floor (the twin's ratio to the same baseline), and the p99 ratio,
-// which swings too much under load to carry a target.
+// which swings too much under load to carry a target. A target of 0: the
+// row is reported, not judged.
 void TimingRow(const char* what, const char* unit, const std::vector<double>& a, const std::vector<double>& b,
                const std::vector<double>& twin, double target, bool valid) {
   Summary sa = Summarize(a), sb = Summarize(b), st = Summarize(twin);
   double ratio = Ratio(sa.median, sb.median);
   valid = valid && sa.count > 0 && sb.count > 0;
-  std::printf("%-26s %3s %9.1f %9.1f %+8.1f %7.3fx %7.3fx %7.3fx  <= %.2fx  %-7s n=%zu/%zu/%zu\n", what, unit,
-              sa.median, sb.median, sa.median - sb.median, ratio, Ratio(st.median, sb.median), Ratio(sa.p99, sb.p99),
-              target, Verdict(ratio <= target, valid), sa.count, sb.count, st.count);
+  char judged[16];
+  if (target > 0) std::snprintf(judged, sizeof judged, "<= %.2fx", target);
+  else std::snprintf(judged, sizeof judged, "report");
+  std::printf("%-31s %3s %9.1f %9.1f %+8.1f %7.3fx %7.3fx %7.3fx  %-8s %-7s n=%zu/%zu/%zu\n", what, unit, sa.median,
+              sb.median, sa.median - sb.median, ratio, Ratio(st.median, sb.median), Ratio(sa.p99, sb.p99), judged,
+              target > 0 ? Verdict(ratio <= target, valid) : (valid ? "" : "INVALID"), sa.count, sb.count, st.count);
+}
+
+void MessageRows(const char* when, const MessageTimes& a, const MessageTimes& b, const MessageTimes& twin,
+                 double target, bool valid) {
+  const struct {
+    const char* what;
+    std::vector<double> MessageTimes::*series;
+  } rows[] = {{"unlock -> switch arrives", &MessageTimes::unlockArrivalUs},
+              {"unlock round trip", &MessageTimes::unlockRoundTripUs},
+              {"notification round trip", &MessageTimes::notifyUs}};
+  for (const auto& row : rows) {
+    if ((a.*row.series).empty() && (b.*row.series).empty()) continue;  // that phase was not run
+    std::string label = std::string(when) + row.what;
+    TimingRow(label.c_str(), "us", a.*row.series, b.*row.series, twin.*row.series, target, valid);
+  }
+}
+
+// Each program's own CPU time per message answered, in microseconds.
+double CpuPerMessageUs(const Side& side) {
+  return side.warmMessages > 0 ? static_cast<double>(side.warmCpuNs) / 1000.0 / side.warmMessages : 0;
 }
 
 // A row of two counts and their verdict; `noise` is what the twin shows.
 void CountRow(const char* what, const char* unit, long long a, long long b, const std::string& noise,
               const char* target, bool pass, bool valid, const std::string& note = "") {
-  std::printf("%-26s %3s %9lld %9lld %+8lld %8s %8s %8s  %-8s %-7s %s\n", what, unit, a, b, a - b, "", noise.c_str(),
+  std::printf("%-31s %3s %9lld %9lld %+8lld %8s %8s %8s  %-8s %-7s %s\n", what, unit, a, b, a - b, "", noise.c_str(),
               "", target, Verdict(pass, valid), note.c_str());
 }
 
@@ -46,11 +70,17 @@ bool PrintReport(const Results& r) {
   const Side& b = r.b;
   const Side& t = r.twin;
   bool valid = a.faults.empty() && b.faults.empty() && t.faults.empty();
-  std::printf("%-26s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.label.substr(0, 9).c_str(), "baseline",
+  std::printf("%-31s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.label.substr(0, 9).c_str(), "baseline",
               "diff", "ratio", "noise", "p99", "target", "verdict");
-  TimingRow("unlock -> switch arrives", "us", a.unlockArrivalUs, b.unlockArrivalUs, t.unlockArrivalUs, 1.03, valid);
-  TimingRow("unlock round trip", "us", a.unlockRoundTripUs, b.unlockRoundTripUs, t.unlockRoundTripUs, 1.03, valid);
-  TimingRow("notification round trip", "us", a.notifyUs, b.notifyUs, t.notifyUs, 1.03, valid);
+  MessageRows("", a.warm, b.warm, t.warm, 1.03, valid);
+  MessageRows("cold: ", a.cold, b.cold, t.cold, 1.03, valid);
+  MessageRows("first: ", a.first, b.first, t.first, 0, valid);
+  if (a.warmCpuNs > 0 && b.warmCpuNs > 0) {
+    double cpuA = CpuPerMessageUs(a), cpuB = CpuPerMessageUs(b), cpuT = CpuPerMessageUs(t);
+    std::printf("%-31s %3s %9.1f %9.1f %+8.1f %7.3fx %7.3fx %8s  %-8s %-7s own process, all threads, warm\n",
+                "CPU per message", "us", cpuA, cpuB, cpuA - cpuB, Ratio(cpuA, cpuB), Ratio(cpuT, cpuB), "", "report",
+                valid ? "" : "INVALID");
+  }
   TimingRow("start-up to registered", "ms", a.startupMs, b.startupMs, t.startupMs, 1.10, valid);
   TimingRow("shutdown until exited", "ms", a.shutdownMs, b.shutdownMs, t.shutdownMs, 1.25, valid);
 
@@ -81,10 +111,10 @@ bool PrintReport(const Results& r) {
            sizeA > 0, std::to_string(sizeA) + " bytes; imports " + imports);
 
   if (!r.taskMs.empty() || !r.taskFault.empty()) {
-    Summary task = Summarize(r.taskMs), unlock = Summarize(a.unlockArrivalUs);
+    Summary task = Summarize(r.taskMs), unlock = Summarize(a.warm.unlockArrivalUs);
     double faster = unlock.median > 0 ? task.median * 1000.0 / unlock.median : 0;
     std::printf(
-        "%-26s %3s %9.1f %9s %8s %7.0fx %8s %8s  >= 100x  %-7s start -> switch, against %s's unlock -> switch\n",
+        "%-31s %3s %9.1f %9s %8s %7.0fx %8s %8s  >= 100x  %-7s start -> switch, against %s's unlock -> switch\n",
         "scheduled task instead", "ms", task.median, "", "", faster, "", "",
         Verdict(faster >= 100, valid && r.taskFault.empty() && task.count > 0), a.label.c_str());
   }

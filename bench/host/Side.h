@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@
 #include "ChildProcess.h"
 
 namespace bench {
+
+// The three message timings, in microseconds: an unlock until its switch
+// reaches the host, the unlock's whole round trip, and a notification's.
+struct MessageTimes {
+  std::vector<double> unlockArrivalUs, unlockRoundTripUs, notifyUs;
+  // The three in that order, for code that treats them alike.
+  std::array<std::vector<double>*, 3> Series() { return {&unlockArrivalUs, &unlockRoundTripUs, &notifyUs}; }
+};
 
 struct Side {
   std::string label;  // as printed
@@ -23,7 +32,16 @@ struct Side {
   PluginRecord* record = nullptr;
   HWND form = nullptr;
   int linuxPid = 0;
-  std::vector<double> startupMs, shutdownMs, unlockArrivalUs, unlockRoundTripUs, notifyUs;
+  std::vector<double> startupMs, shutdownMs;
+  // Warm: thousands of messages to one long-running process. Cold: a few
+  // after each of many starts, as a plugin woken a few times an hour meets
+  // them. First: the first of each kind after each of those starts.
+  MessageTimes warm, cold, first;
+  int messagesAnswered = 0;  // unlocks and notifications, all phases
+  // The program's own CPU time (all its threads) across the warm messages,
+  // and how many it answered meanwhile.
+  std::uint64_t warmCpuNs = 0;
+  int warmMessages = 0;
   std::vector<std::string> faults;
 };
 

@@ -98,6 +98,11 @@ Sample SampleProcess(int pid) {
     if (!ReadWholeFile(ProcPath(pid, "task\\" + std::to_string(tid) + "\\status"), taskStatus)) return;
     sample.contextSwitches += StatusField(taskStatus, "voluntary_ctxt_switches") +
                               StatusField(taskStatus, "nonvoluntary_ctxt_switches");
+    // The first of schedstat's three numbers: nanoseconds run, exact where
+    // utime and stime count whole clock ticks.
+    std::string schedstat;
+    if (ReadWholeFile(ProcPath(pid, "task\\" + std::to_string(tid) + "\\schedstat"), schedstat))
+      sample.cpuNs += std::strtoull(schedstat.c_str(), nullptr, 10);
     ++sample.threads;
   });
   sample.ok = sample.threads > 0;

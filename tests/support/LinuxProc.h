@@ -32,6 +32,7 @@ struct Sample {
   bool ok = false;
   std::uint64_t cpuTicks = 0;         // as CpuTicks
   std::uint64_t contextSwitches = 0;  // voluntary + involuntary, summed over all its threads
+  std::uint64_t cpuNs = 0;            // time on a CPU, summed over all its threads (schedstat), in ns
   std::uint64_t rssAnonKiB = 0;       // as RssAnonKiB
   int threads = 0;
 };
