@@ -3,12 +3,12 @@
 # everything is already there. Uses sudo when not run as root. Prints one line
 # per step; apt's and dpkg's own output goes to a log, named when a step fails.
 # RESUMORA_NO_INSTALL=1: installs nothing, names what is missing and fails.
-# RESUMORA_WINE64=1: also 64-bit Wine, which runs the kit's 64-bit example
-# (its test is skipped without it). Installed, Debian's wine64 brings a
-# 64-bit wineserver that serves every prefix on the machine and makes a new
+# RESUMORA_WINE64=0: leaves out 64-bit Wine, which runs the kit's 64-bit
+# example (its test is skipped without it). Installed, Debian's wine64 brings
+# a 64-bit wineserver that serves every prefix on the machine and makes a new
 # prefix 64-bit unless WINEARCH says otherwise; scripts/wine-prefix.sh says
-# win32 for the project's own, but a machine shared with older checkouts of
-# this project should wait until they have that too.
+# win32 for the project's own, so a machine shared with checkouts older than
+# that should set RESUMORA_WINE64=0 until they have it too.
 set -euo pipefail
 
 packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
@@ -16,7 +16,7 @@ packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           xvfb xauth x11-utils fonts-wine imagemagick clang libclang-rt-14-dev clang-format
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
           binutils-mingw-w64-x86-64)
-if [ -n "${RESUMORA_WINE64:-}" ] && [ "$RESUMORA_WINE64" != 0 ]; then
+if [ "${RESUMORA_WINE64:-1}" != 0 ]; then
   packages+=(wine64)
 fi
 

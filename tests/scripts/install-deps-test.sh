@@ -47,8 +47,8 @@ cases=(
   "install fails|cmake||yes|||1|yes|the full output is in /"
   "i386 not yet added|wine32:i386|||yes||0|yes|adding the i386 architecture"
   "the 64-bit compilers|g++-mingw-w64-x86-64-posix|||||0|yes|installing g..-mingw-w64-x86-64-posix"
-  "64-bit Wine only when asked for|wine64|||||0|no|-"
-  "64-bit Wine asked for|wine64||||1|0|yes|installing wine64"
+  "64-bit Wine left out when asked|wine64||||0|0|no|-"
+  "64-bit Wine by default|wine64|||||0|yes|installing wine64"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name missing no_install fails no_i386 wine64 want_rc want_apt want_out <<<"$c"
