@@ -11,6 +11,7 @@ AppWindow::AppWindow() {
 LRESULT AppWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CLOSE: return OnClose();
+    case WM_ENDSESSION: return OnEndSession(wParam);
     default: return Window::HandleMessage(uMsg, wParam, lParam);
   }
 }
@@ -18,6 +19,11 @@ LRESULT AppWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 LRESULT AppWindow::OnClose() {
   // The window itself stays: only the form decides whether the process ends.
   if (OnCloseRequest) OnCloseRequest();
+  return 0;
+}
+
+LRESULT AppWindow::OnEndSession(WPARAM ending) {
+  if (ending && OnSessionEnd) OnSessionEnd();
   return 0;
 }
 

@@ -17,12 +17,17 @@ class AppWindow : public forms::Window {
   AppWindow();
   // Called when something asks the application to close.
   std::function<void()> OnCloseRequest;
+  // Called when Windows ends the session (WM_ENDSESSION with TRUE): the
+  // process may be ended as soon as the message returns. This window lives
+  // as long as the process, so it hears of it also once the form has gone.
+  std::function<void()> OnSessionEnd;
 
  protected:
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   LRESULT OnClose();
+  LRESULT OnEndSession(WPARAM ending);
 };
 
 }  // namespace resumora

@@ -96,6 +96,12 @@ void frmResumora::IntegerOptionValue(std::int32_t ID, std::int32_t Value) {
   UnlockDesktop_ = static_cast<std::int16_t>(Value);
 }
 
+void frmResumora::EndSession() {
+  if (IsLoaded()) RequestClose(forms::CloseReason::WindowsSession);
+  // Safe in every state: it sends only while the host still has our number.
+  zelmik_->Disconnect();
+}
+
 std::int32_t frmResumora::SessionChange(std::int32_t wParam) {
   if (wParam == WTS_SESSION_UNLOCK && UnlockDesktop_ > 0) {
     try {

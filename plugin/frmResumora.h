@@ -52,6 +52,11 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   // was unloaded while it joined.
   bool FormLoad();
 
+  // Windows ends the session, as the application window hears it: the form
+  // unloads if it is still loaded, and the connector leaves the host now,
+  // also when an earlier unload's leave still waits for a request to return.
+  void EndSession();
+
   // WM_WTSSESSION_CHANGE, from FormWndProc. Always 0.
   std::int32_t SessionChange(std::int32_t wParam);
 

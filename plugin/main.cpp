@@ -47,6 +47,7 @@ using resumora::ExitCode;
   resumora::WtsSessionNotifications sessions;
   resumora::frmResumora form(loop, sessions);
   app.OnCloseRequest = [&form] { form.RequestClose(forms::CloseReason::TaskManager); };
+  app.OnSessionEnd = [&form] { form.EndSession(); };
   if (std::optional<ExitCode> end = resumora::JoinHost(form)) End(instance, *end);
   // The code a WM_QUIT carries is not ours to report: anybody may post one.
   loop.Run();

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ConnectorWindow.h"
 #include "ReplyBlock.h"
@@ -61,9 +62,17 @@ Zelmik::~Zelmik() {
 void Zelmik::Release(Zelmik* connector) {
   if (!connector) return;
   connector->owner_ = nullptr;  // the owner is going away: no more events for it
+  if (GetCurrentThreadId() != connector->thread_) {
+    // Only the connector's own thread can take its window and its subclass
+    // down; freed from here, both would stay and lead the host's next message
+    // to freed memory. It is left as it is instead: a leak, not a crash.
+    connector->Report("the connector was destroyed from another thread", "; it was left in place, not freed");
+    return;
+  }
   if (connector->busy_ > 0) {
     connector->released_ = true;
     connector->leaving_ = true;
+    ++connector->joinsAndLeaves_;  // a Connect that waits for the host gives its number back
     return;
   }
   delete connector;
@@ -195,13 +204,15 @@ void Zelmik::Disconnect(std::int32_t Flags) {
   leaving_ = false;  // this is the leave
   const std::uint32_t before = ++joinsAndLeaves_;
   Callback::RemoveSubclass(*this);
-  if (pluginId_ > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(pluginId_), static_cast<LPARAM>(Flags));
-  // A handler that ran while the host took the message in may have joined
-  // again: the number, the block and the subclassing are then its own, and
-  // releasing them here would leave a registration that nobody hears.
+  // The number is handed back once: whatever runs while the host takes the
+  // message in (another window's handler that leaves or joins) finds none.
+  const std::int32_t id = std::exchange(pluginId_, 0);
+  if (id > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(id), static_cast<LPARAM>(Flags));
+  // A handler that ran during that wait may have joined again: the number,
+  // the block and the subclassing are then its own, and releasing them here
+  // would leave a registration that nobody hears.
   if (joinsAndLeaves_ != before) return;
   ReleaseReplyBlock();
-  pluginId_ = 0;
 }
 
 void Zelmik::Leave() {

@@ -111,3 +111,36 @@ TEST(Diagnostics, WithoutASinkOrWithAThrowingOneNothingEscapes) {
 
 }  // namespace
 }  // namespace hostlink_tests
+
+namespace hostlink_tests {
+namespace {
+
+// Only the connector's thread can take its window and subclass down: a
+// connector destroyed from elsewhere is reported and left in place, so that
+// the host's next message finds a live object, not freed memory.
+TEST(Diagnostics, DestroyedFromAnotherThreadItIsReportedAndLeftInPlace) {
+  testing_support::FakeHost host;
+  RecordingEvents events;
+  std::vector<std::string> lines;
+  Zelmik::Ptr connector = Zelmik::Create(&events);
+  connector->SetDiagnostics(
+      [](void* out, std::string_view line) { static_cast<std::vector<std::string>*>(out)->emplace_back(line); },
+      &lines);
+  ASSERT_TRUE(connector->Connect(L"Resumora"));
+  host.ClearRequests();
+  Zelmik* const leftInPlace = connector.get();
+  const HWND window = leftInPlace->hWnd();
+  std::thread([&] { connector.reset(); }).join();
+  EXPECT_EQ(lines, std::vector<std::string>{
+                       "the connector was destroyed from another thread; it was left in place, not freed"});
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(SendMessageA(window, zelmik::NTF_LOAD, 0, 0), 0);
+  EXPECT_TRUE(events.log.empty()) << "the owner that let go hears nothing more";
+  EXPECT_TRUE(host.Requests().empty());
+  // What the owner's thread can still do with it: leave, so that this test
+  // leaves no registration, subclass or reply block to the next.
+  leftInPlace->Disconnect();
+}
+
+}  // namespace
+}  // namespace hostlink_tests

@@ -268,3 +268,67 @@ TEST(Leave, ALeaveWhileTheHostRegistersGivesTheNumberBack) {
 
 }  // namespace
 }  // namespace hostlink_tests
+
+namespace hostlink_tests {
+namespace {
+
+// While the host takes MSG_DISCONNECT in, the plugin's other windows still
+// run (a close or an end of the session): one that leaves, or joins, then
+// must find no number left to hand back a second time.
+TEST(Leave, WhatRunsWhileTheHostTakesTheDisconnectInSendsItNoSecondTime) {
+  for (bool joins : {false, true}) {
+    SCOPED_TRACE(joins ? "joins again" : "leaves");
+    ConnectedOwner s;
+    ASSERT_TRUE(s.connected);
+    Zelmik& connector = *s.owner.connector;
+    std::vector<std::string> seen;
+    bool nested = false;
+    s.host.SetAnswer([&](const Request& r) -> LRESULT {
+      if (r.IsRecord()) return r.code == zelmik::CD_CONNECT ? 4 : 0;
+      if (!IsDisconnect(r)) return 0;
+      seen.push_back("MSG_DISCONNECT " + std::to_string(r.wParam));
+      if (!nested) {
+        nested = true;
+        if (joins) {
+          EXPECT_TRUE(connector.Connect(L"Resumora"));
+        } else {
+          connector.Leave();
+        }
+      }
+      return 0;
+    });
+    connector.Disconnect();
+    EXPECT_EQ(seen, std::vector<std::string>{"MSG_DISCONNECT 3"});
+    EXPECT_EQ(connector.IsConnected(), joins);
+    EXPECT_EQ(FakeHost::BlockExists(kPluginName), joins) << "the new registration's block is its own";
+    s.host.SetAnswer(nullptr);
+    connector.Disconnect();
+  }
+}
+
+// An owner that lets the connector go while the host decides on the
+// registration: nothing more is sent for it but the number given back.
+TEST(Leave, ReleasedWhileTheHostRegistersItSendsNothingMore) {
+  FakeHost host;
+  Owner owner;
+  const HWND window = owner.connector->hWnd();
+  std::vector<std::string> seen;
+  host.SetAnswer([&](const Request& r) -> LRESULT {
+    if (r.IsRecord() && r.code == zelmik::CD_CONNECT) {
+      SendMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
+      return 8;
+    }
+    seen.push_back(r.IsRecord() ? "record " + std::to_string(r.code) : "message " + std::to_string(r.message));
+    return 0;
+  });
+  owner.onEvent = [&](const std::string&) { owner.connector.reset(); };
+  Zelmik* raw = owner.connector.get();
+  EXPECT_FALSE(raw->Connect(L"Resumora"));
+  EXPECT_EQ(seen, std::vector<std::string>{"message " + std::to_string(zelmik::MSG_DISCONNECT)});
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(FakeHost::BlockExists(kPluginName));
+  host.SetAnswer(nullptr);
+}
+
+}  // namespace
+}  // namespace hostlink_tests

@@ -106,3 +106,32 @@ TEST_F(NestedShutdownTest, AShutdownInsideARequestStopsTheHandlerThatMadeIt) {
 
 }  // namespace
 }  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// A Shutdown inside a request unloads the form at once but leaves the host
+// only once the request has returned. Should Windows end the session
+// meanwhile, only the application window is left to hear it, and the leave
+// must go out before WM_ENDSESSION returns: the process may end then.
+TEST_F(NestedShutdownTest, TheEndOfTheSessionWhileAShutdownsLeaveWaitsSendsItAtOnce) {
+  Start();
+  host().ClearRequests();
+  std::size_t requestsWhenSessionEnded = 0;
+  onRequest_ = [this, &requestsWhenSessionEnded](const testing_support::Request& r) {
+    if (!IsMessage(r, zelmik::MSG_LOADSETTINGS)) return;
+    SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
+    SendMessageA(app_.Handle(), WM_ENDSESSION, TRUE, 0);
+    requestsWhenSessionEnded = host().Requests().size();
+  };
+  Notify(zelmik::NTF_LOAD);
+  onRequest_ = nullptr;
+  EXPECT_EQ(Describe(host().Requests()),
+            (Names{"CD_REGISTEROPTION type=1 id=1 name=Desktop", "MSG_LOADSETTINGS", "MSG_DISCONNECT"}));
+  EXPECT_EQ(requestsWhenSessionEnded, 3u) << "the leave must be out before WM_ENDSESSION returns";
+  EXPECT_FALSE(form_->IsLoaded());
+  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace plugin_tests

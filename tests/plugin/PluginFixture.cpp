@@ -77,6 +77,7 @@ void PluginTest::Start(LRESULT pluginNumber) {
   pluginNumber_ = pluginNumber;
   form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
   app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
+  app_.OnSessionEnd = [this] { form_->EndSession(); };
   connectorWindow_ = form_->Connector().hWnd();
   formWindow_ = form_->Handle();
   if (beforeFormLoad_) beforeFormLoad_(formWindow_);
