@@ -151,7 +151,6 @@ struct NestedUnload {
   const char* name;
   std::function<void(PluginTest&)> act;            // what makes the plugin send the request (host thread)
   std::function<bool(const Request&)> interrupts;  // the request during which it comes
-  bool fromHostMessage;                            // the request is made inside a host notification (Load, Configure)
   UINT message;                                    // WM_ENDSESSION (after WM_QUERYENDSESSION) or WM_CLOSE
   bool toApplicationWindow;
 };
@@ -170,12 +169,12 @@ TEST_F(PluginTest, AnUnloadInsideARequestLeavesAfterTheAnswerUnlessTheSessionEnd
   const auto configure = [](PluginTest& t) { SendMessageA(t.connectorWindow_, zelmik::NTF_CONFIGURE, 0, 0); };
   const auto unlock = [](PluginTest& t) { SendMessageA(t.FormWindow(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1); };
   const NestedUnload cases[] = {
-      {"the end of the session during Load's LoadSettings", load, loadSettings, true, WM_ENDSESSION, false},
-      {"the end of the session during Configure's DesktopCount", configure, desktopCount, true, WM_ENDSESSION, false},
-      {"the end of the session during the switch on unlock", unlock, switchDesktop, false, WM_ENDSESSION, false},
-      {"End Task on the dialog during Configure's DesktopCount", configure, desktopCount, true, WM_CLOSE, false},
-      {"the Task Manager's close during Load's LoadSettings", load, loadSettings, true, WM_CLOSE, true},
-      {"the Task Manager's close during the switch on unlock", unlock, switchDesktop, false, WM_CLOSE, true},
+      {"the end of the session during Load's LoadSettings", load, loadSettings, WM_ENDSESSION, false},
+      {"the end of the session during Configure's DesktopCount", configure, desktopCount, WM_ENDSESSION, false},
+      {"the end of the session during the switch on unlock", unlock, switchDesktop, WM_ENDSESSION, false},
+      {"End Task on the dialog during Configure's DesktopCount", configure, desktopCount, WM_CLOSE, false},
+      {"the Task Manager's close during Load's LoadSettings", load, loadSettings, WM_CLOSE, true},
+      {"the Task Manager's close during the switch on unlock", unlock, switchDesktop, WM_CLOSE, true},
   };
   desktops_.names = {"A", "B", "C"};
   for (const NestedUnload& c : cases) {
