@@ -58,7 +58,7 @@ std::string Describe(const std::optional<bool>& enabled, const std::optional<std
 
 struct Case {
   const char* name;
-  std::function<void(Harness&)> play;  // from a window opened with {true, L"one"}
+  std::function<void(Harness&)> play;   // from a window opened with {true, L"one"}
   std::optional<OptionChanges> handed;  // what OK handed back; none: no call at all
   Options shownAfter;                   // what the controls showed before OK or Cancel
 };
@@ -70,18 +70,34 @@ TEST(TemplateSettings, HandsBackOnlyWhatTheUserChanged) {
       {"the note", [](Harness& h) { h.Type(L"two"); }, OptionChanges{std::nullopt, L"two"}, {true, L"two"}},
       {"changed and changed back", [](Harness& h) { h.ClickBox(), h.ClickBox(); }, std::nullopt, {true, L"one"}},
       {"the host's new values are shown, and not written back",
-       [](Harness& h) { h.Host({false, L"host"}); }, std::nullopt, {false, L"host"}},
+       [](Harness& h) {
+         h.Host({false, L"host"});
+       },
+       std::nullopt,
+       {false, L"host"}},
       {"the user's note stays over the host's; the host's box is shown",
-       [](Harness& h) { h.Type(L"mine"), h.Host({false, L"host"}); }, OptionChanges{std::nullopt, L"mine"},
+       [](Harness& h) {
+         h.Type(L"mine"), h.Host({false, L"host"});
+       },
+       OptionChanges{std::nullopt, L"mine"},
        {false, L"mine"}},
       {"the user's box stays over the host's; the host's note is shown",
-       [](Harness& h) { h.ClickBox(), h.Host({true, L"host"}); }, OptionChanges{false, std::nullopt},
+       [](Harness& h) {
+         h.ClickBox(), h.Host({true, L"host"});
+       },
+       OptionChanges{false, std::nullopt},
        {false, L"host"}},
       {"the user sets the host's old value after the host changed it",
-       [](Harness& h) { h.Host({false, L"one"}), h.ClickBox(); }, OptionChanges{true, std::nullopt},
+       [](Harness& h) {
+         h.Host({false, L"one"}), h.ClickBox();
+       },
+       OptionChanges{true, std::nullopt},
        {true, L"one"}},
       {"Configure again while open keeps the user's edit",
-       [](Harness& h) { h.Type(L"mine"), h.Open({true, L"one"}); }, OptionChanges{std::nullopt, L"mine"},
+       [](Harness& h) {
+         h.Type(L"mine"), h.Open({true, L"one"});
+       },
+       OptionChanges{std::nullopt, L"mine"},
        {true, L"mine"}},
   };
   for (const Case& c : cases) {
