@@ -58,7 +58,11 @@ inline std::set<long> ResourceNames(HMODULE module, LPCWSTR type) {
 class ResourceFile {
  public:
   explicit ResourceFile(const std::wstring& path)
-      : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+      : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+    // Wine maps no image of the other pointer size (error 193), but reads
+    // its resources from the file mapped as plain data.
+    if (!module_) module_ = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  }
   ~ResourceFile() {
     if (module_) FreeLibrary(module_);
   }
