@@ -36,6 +36,7 @@ class Harness {
     return {SendMessageW(Control(kEnabledBox), BM_GETCHECK, 0, 0) == BST_CHECKED, note};
   }
   const std::vector<OptionChanges>& Handed() const { return handed_; }
+  HWND Window() const { return window_.Handle(); }
 
  private:
   std::vector<OptionChanges> handed_;
@@ -136,6 +137,45 @@ TEST(TemplateSettings, CancelAndCloseDropTheEdit) {
     const Options shown = h.Shown();
     EXPECT_EQ(Describe(shown.enabled, shown.note), Describe(true, std::wstring(L"while hidden")));
   }
+}
+
+// Per-monitor awareness: moved to a monitor of another DPI, Windows sends
+// WM_DPICHANGED with that DPI and a rectangle for the window (Wine never
+// does, so the test sends it as Windows would). The window takes the
+// rectangle, and the controls and their font follow the new DPI.
+TEST(TemplateSettings, LaysItselfOutAgainAtANewDpi) {
+  Harness h;
+  auto width = [](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    return r.right - r.left;
+  };
+  auto fontHeight = [](HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+  };
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  const int okWidth = width(h.Control(IDOK));
+  const int fontBefore = fontHeight(h.Control(IDOK));
+  EXPECT_EQ(okWidth, MulDiv(80, dpi, 96));
+  ASSERT_GT(fontBefore, 0);
+
+  const int newDpi = dpi * 2;
+  RECT suggested{40, 30, 40 + 700, 30 + 400};
+  SendMessageW(h.Window(), WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT now{};
+  GetWindowRect(h.Window(), &now);
+  EXPECT_EQ(now.left, suggested.left);
+  EXPECT_EQ(now.top, suggested.top);
+  EXPECT_EQ(now.right - now.left, 700);
+  EXPECT_EQ(now.bottom - now.top, 400);
+  EXPECT_EQ(width(h.Control(IDOK)), MulDiv(80, newDpi, 96));
+  EXPECT_EQ(width(h.Control(kNoteEdit)), MulDiv(276, newDpi, 96));
+  EXPECT_NEAR(fontHeight(h.Control(IDOK)), 2 * fontBefore, 1);
+  EXPECT_EQ(SendMessageW(h.Control(kNoteEdit), WM_GETFONT, 0, 0), SendMessageW(h.Control(IDOK), WM_GETFONT, 0, 0));
 }
 
 }  // namespace
