@@ -68,15 +68,7 @@ TEST(TemplateResources, ManifestText) {
 TEST(TemplateResources, ManifestAsWindowsReadsIt) {
   ActivationContext context(Plugin(), 1);
   ASSERT_NE(context.Get(), INVALID_HANDLE_VALUE) << "Windows rejects manifest 1, error " << context.Error();
-  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
-  ASSERT_TRUE(context.RunLevel(runLevel));
-  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
-  EXPECT_EQ(runLevel.UiAccess, 0u);
-  std::string error;
-  EXPECT_EQ(context.SupportedSystems(error), kWindows7To11) << error;
-  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
-  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
-            L"PerMonitorV2, PerMonitor");
+  ExpectProcessSettings(context);
   // Its dependency brings this (32-bit) process Common Controls 6.
   const std::wstring comctl = CommonControlsFile(context.Get());
   EXPECT_NE(comctl.find(kCommonControls6), std::wstring::npos) << "comctl32 under manifest 1: " << Narrow(comctl);

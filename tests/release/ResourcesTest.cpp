@@ -95,17 +95,7 @@ TEST(Resources, ProcessManifestAsWindowsReadsIt) {
   ActivationContext context(PluginPath(), RESUMORA_PROCESS_MANIFEST_ID);
   ASSERT_NE(context.Get(), INVALID_HANDLE_VALUE) << "Windows rejects manifest 1, error " << context.Error();
 
-  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
-  ASSERT_TRUE(context.RunLevel(runLevel));
-  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
-  EXPECT_EQ(runLevel.UiAccess, 0u);
-
-  std::string error;
-  EXPECT_EQ(context.SupportedSystems(error), kWindows7To11) << error;
-
-  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
-  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
-            L"PerMonitorV2, PerMonitor");
+  ExpectProcessSettings(context);
 }
 
 TEST(Resources, ThemedControlsManifestBringsCommonControls6AndTheProcessManifestDoesNot) {

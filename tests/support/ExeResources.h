@@ -213,6 +213,23 @@ inline const std::vector<std::wstring> kWindows7To11 = {L"{1F676C76-80E1-4239-95
                                                         L"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}",   // 8
                                                         L"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"};  // 10, 11
 
+// What every process manifest of this project's programs says, as Windows
+// reads it: run as the user who starts it, on Windows 7 to 11, aware of each
+// monitor's DPI.
+inline void ExpectProcessSettings(const ActivationContext& context) {
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
+  ASSERT_TRUE(context.RunLevel(runLevel)) << "no run level, error " << GetLastError();
+  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+  EXPECT_EQ(runLevel.UiAccess, 0u);
+
+  std::string error;
+  EXPECT_EQ(context.SupportedSystems(error), kWindows7To11) << error;
+
+  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true/pm");
+  EXPECT_EQ(context.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+            L"PerMonitorV2, PerMonitor");
+}
+
 // The file's version resource, as GetFileVersionInfo reads it.
 class VersionInfo {
  public:
