@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -117,6 +118,23 @@ TEST(TemplateSettings, HandsBackOnlyWhatTheUserChanged) {
       EXPECT_EQ(Describe(h.Handed()[0].enabled, h.Handed()[0].note), Describe(c.handed->enabled, c.handed->note));
     }
   }
+}
+
+// Shown as a normal window, centred on the work area, with the focus on its
+// first control, whatever show state the host started the plugin with (the
+// window is shown with SetWindowPos, which that state never replaces: only
+// Windows can show that, see the checklist).
+TEST(TemplateSettings, ShowsCentredWithTheFocusOnItsFirstControl) {
+  Harness h;
+  h.Open({true, L"one"});
+  EXPECT_TRUE(h.Visible());
+  EXPECT_FALSE(IsIconic(h.Window()));
+  EXPECT_EQ(GetFocus(), h.Control(kEnabledBox));
+  RECT work{}, frame{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  GetWindowRect(h.Window(), &frame);
+  EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
 }
 
 // Cancel and the close box hand back nothing; the next Configure shows the

@@ -80,9 +80,20 @@ void SettingsWindow::Show(const Options& current) {
   if (!IsWindowVisible(window_)) {
     Display(current);
     opened_ = current;
-    ShowWindow(window_, SW_SHOWNORMAL);
+    // Centred at its first show, and again when the monitor it was left on
+    // has gone: it would open where nobody can see it.
+    if (!placed_ || !MonitorFromWindow(window_, MONITOR_DEFAULTTONULL)) {
+      Centre();
+      placed_ = true;
+    }
+    // Not ShowWindow: the first ShowWindow of a process takes the show state
+    // that its launcher put in STARTUPINFO instead of its own, and a host
+    // that starts its plugins minimized or hidden would get a window that
+    // never appears.
+    SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetFocus(enabled_);
   }
-  SetForegroundWindow(window_);
+  BringToFront();
 }
 
 void SettingsWindow::HostChanged(const Options& current) {
@@ -92,6 +103,31 @@ void SettingsWindow::HostChanged(const Options& current) {
   if (shown.note == opened_.note) shown.note = current.note;
   Display(shown);
   opened_ = current;
+}
+
+// Windows lets a program take the foreground only in some cases (the user's
+// last input went to it, say); otherwise the title bar and the taskbar button
+// flash until the user comes to the window.
+void SettingsWindow::BringToFront() {
+  if (SetForegroundWindow(window_)) return;
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof flash;
+  flash.hwnd = window_;
+  flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+  FlashWindowEx(&flash);
+}
+
+// On the primary monitor's work area: the screen without the taskbar.
+void SettingsWindow::Centre() {
+  RECT work{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK SettingsWindow::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -51,6 +51,8 @@ class SettingsWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int id);
   void OnDpiChanged(UINT dpi, const RECT& suggested);
+  void BringToFront();
+  void Centre();
   HWND AddControl(const wchar_t* type, const wchar_t* text, DWORD style, int id);
   void Layout();
   int Scale(int pixelsAt96) const { return MulDiv(pixelsAt96, static_cast<int>(dpi_), 96); }
@@ -68,4 +70,5 @@ class SettingsWindow {
   HWND ok_ = nullptr;
   HWND cancel_ = nullptr;
   Options opened_;  // what the controls showed before the user touched them
+  bool placed_ = false;
 };
