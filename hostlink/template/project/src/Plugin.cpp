@@ -1,6 +1,7 @@
 #include "Plugin.h"
 
 #include "PluginInfo.h"
+#include "zelmik/MessageLoop.h"
 
 bool Plugin::Start() { return host_->Connect(L"" PLUGIN_NAME); }
 
@@ -12,11 +13,12 @@ void Plugin::Load() {
   host_->LoadSettings();
 }
 
-// The host ends the plugin: leave it (once this event has been answered) and
-// end the message loop.
+// The host ends the plugin: leave it (the host hears it once this event has
+// been answered), which ends the message loop, and close a menu or a move of
+// the settings window that may be open now: its loop would keep the thread.
 void Plugin::Shutdown() {
   host_->Leave();
-  PostQuitMessage(0);
+  zelmik::EndModalLoops();
 }
 
 // The user asked for the settings: show the window and return at once.

@@ -15,7 +15,7 @@ class Plugin : public zelmik::ZelmikEvents {
  public:
   // Registers with the host; false when no host runs, or it refused.
   bool Start();
-  HWND HostWindow() const { return host_->HostWnd(); }
+  const zelmik::Zelmik& Connector() const { return *host_; }
   HWND SettingsHandle() const { return settings_.Handle(); }
 
  private:
