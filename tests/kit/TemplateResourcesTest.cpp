@@ -77,30 +77,17 @@ TEST(TemplateResources, ManifestAsWindowsReadsIt) {
 TEST(TemplateResources, VersionFieldsFollowTheProjectVersion) {
   VersionInfo info(Plugin());
   ASSERT_FALSE(info.Empty()) << Env("TEMPLATE_PLUGIN") << " has no version resource";
-  const VS_FIXEDFILEINFO* fixed = info.Fixed();
-  ASSERT_NE(fixed, nullptr);
-  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
   unsigned major = 0, minor = 0, patch = 0;
   ASSERT_EQ(sscanf(Env("TEMPLATE_VERSION").c_str(), "%u.%u.%u", &major, &minor, &patch), 3);
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(minor, major));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, patch));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(minor, major));
-  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, patch));
-  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
-  EXPECT_EQ(info.Translation(), MAKELONG(0x0409, 1200));
-
-  struct Field {
-    const wchar_t* name;
-    std::string expected;
-  };
-  const Field fields[] = {
-      {L"FileVersion", Env("TEMPLATE_VERSION")}, {L"ProductVersion", Env("TEMPLATE_VERSION")},
-      {L"ProductName", Env("TEMPLATE_NAME")},    {L"FileDescription", Env("TEMPLATE_NAME") + " (Zelmik plugin)"},
-      {L"InternalName", Env("TEMPLATE_ID")},     {L"OriginalFilename", Env("TEMPLATE_ID") + ".exe"},
-  };
-  for (const Field& field : fields) {
-    EXPECT_EQ(info.Field(field.name), field.expected) << "version field " << Narrow(field.name);
-  }
+  ExpectVersion(info, major, minor, patch,
+                {
+                    {L"FileVersion", Env("TEMPLATE_VERSION")},
+                    {L"ProductVersion", Env("TEMPLATE_VERSION")},
+                    {L"ProductName", Env("TEMPLATE_NAME")},
+                    {L"FileDescription", Env("TEMPLATE_NAME") + " (Zelmik plugin)"},
+                    {L"InternalName", Env("TEMPLATE_ID")},
+                    {L"OriginalFilename", Env("TEMPLATE_ID") + ".exe"},
+                });
   EXPECT_EQ(info.Field(L"LegalCopyright").rfind("Copyright (c) ", 0), 0u) << info.Field(L"LegalCopyright");
 }
 

@@ -120,34 +120,16 @@ TEST(Resources, ThemedControlsManifestBringsCommonControls6AndTheProcessManifest
 TEST(Resources, VersionFieldsFollowTheProjectVersion) {
   VersionInfo info(PluginPath());
   ASSERT_FALSE(info.Empty()) << "Resumora.exe has no version resource";
-  const VS_FIXEDFILEINFO* fixed = info.Fixed();
-  ASSERT_NE(fixed, nullptr);
-  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  const DWORD ms = MAKELONG(RESUMORA_EXPECTED_VERSION_MINOR, RESUMORA_EXPECTED_VERSION_MAJOR);
-  const DWORD ls = MAKELONG(0, RESUMORA_EXPECTED_VERSION_PATCH);
-  EXPECT_EQ(fixed->dwFileVersionMS, ms);
-  EXPECT_EQ(fixed->dwFileVersionLS, ls);
-  EXPECT_EQ(fixed->dwProductVersionMS, ms);
-  EXPECT_EQ(fixed->dwProductVersionLS, ls);
-  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
-  EXPECT_EQ(info.Translation(), MAKELONG(0x0409, 1200));
-
-  struct Field {
-    const wchar_t* name;
-    std::string expected;
-  };
-  const Field fields[] = {
-      {L"FileVersion", RESUMORA_EXPECTED_VERSION},
-      {L"ProductVersion", RESUMORA_EXPECTED_VERSION},
-      {L"ProductName", "Resumora"},
-      {L"OriginalFilename", "Resumora.exe"},
-      {L"InternalName", "Resumora"},
-      {L"LegalCopyright", "Copyright (c) 2026 Resumora developers"},
-      {L"FileDescription", "Resumora: switch desktop on unlock (Zelmik plugin)"},
-  };
-  for (const Field& field : fields) {
-    EXPECT_EQ(info.Field(field.name), field.expected) << "version field " << Narrow(field.name);
-  }
+  ExpectVersion(info, RESUMORA_EXPECTED_VERSION_MAJOR, RESUMORA_EXPECTED_VERSION_MINOR, RESUMORA_EXPECTED_VERSION_PATCH,
+                {
+                    {L"FileVersion", RESUMORA_EXPECTED_VERSION},
+                    {L"ProductVersion", RESUMORA_EXPECTED_VERSION},
+                    {L"ProductName", "Resumora"},
+                    {L"OriginalFilename", "Resumora.exe"},
+                    {L"InternalName", "Resumora"},
+                    {L"LegalCopyright", "Copyright (c) 2026 Resumora developers"},
+                    {L"FileDescription", "Resumora: switch desktop on unlock (Zelmik plugin)"},
+                });
 }
 
 // ---- The icon ---------------------------------------------------------------

@@ -270,6 +270,33 @@ class VersionInfo {
   std::vector<char> data_;
 };
 
+// A field of the version resource's string table and the text it must hold.
+struct VersionField {
+  const wchar_t* name;
+  std::string expected;
+};
+
+// The version resource of an application of version major.minor.patch, in
+// US English and Unicode, with these fields.
+inline void ExpectVersion(const VersionInfo& info, unsigned major, unsigned minor, unsigned patch,
+                          const std::vector<VersionField>& fields) {
+  ASSERT_FALSE(info.Empty()) << "no version resource";
+  const VS_FIXEDFILEINFO* fixed = info.Fixed();
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  const DWORD ms = MAKELONG(minor, major);
+  const DWORD ls = MAKELONG(0, patch);
+  EXPECT_EQ(fixed->dwFileVersionMS, ms);
+  EXPECT_EQ(fixed->dwFileVersionLS, ls);
+  EXPECT_EQ(fixed->dwProductVersionMS, ms);
+  EXPECT_EQ(fixed->dwProductVersionLS, ls);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(info.Translation(), MAKELONG(0x0409, 1200));
+  for (const VersionField& field : fields) {
+    EXPECT_EQ(info.Field(field.name), field.expected) << "version field " << Narrow(field.name);
+  }
+}
+
 // A piece of text that a manifest must have, or must not.
 struct TextRule {
   const char* what;
