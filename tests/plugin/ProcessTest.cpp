@@ -287,6 +287,61 @@ TEST_F(PluginProcess, ACancelledSessionEndOrAUserCloseKeepsItRunning) {
   EXPECT_EQ(WaitForExit(plugin_), 0);
 }
 
+// Whether a thread is in a menu's or a move's loop, as Windows tells it.
+bool InModalLoop(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(threadId, &info)) return false;
+  return (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE)) != 0;
+}
+
+// A loop of Windows' own that runs on the plugin's thread while the host or
+// Windows ends it: the message that ends the plugin is handled inside that
+// loop, which would keep the thread after the form has gone.
+struct ModalLoop {
+  const char* name;
+  WPARAM command;  // WM_SYSCOMMAND posted to the shown dialog
+  LPARAM lParam;
+};
+
+struct WayOut {
+  const char* name;
+  std::function<void(HWND form)> end;
+};
+
+TEST_F(PluginProcess, EveryWayOutEndsTheProcessWhileAMenuOrAMoveRuns) {
+  const ModalLoop loops[] = {
+      {"the system menu open", SC_KEYMENU, ' '},
+      {"a move of the dialog", SC_MOVE, 0},
+  };
+  const WayOut waysOut[] = {
+      {"the host's Shutdown", [this](HWND) { Send(connector_, zelmik::NTF_SHUTDOWN); }},
+      {"Windows ending the session",
+       [this](HWND form) {
+         Send(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+         Send(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       }},
+      {"End task: a bare WM_CLOSE to the dialog", [this](HWND form) { Send(form, WM_CLOSE); }},
+  };
+  for (const ModalLoop& modal : loops) {
+    for (const WayOut& way : waysOut) {
+      SCOPED_TRACE(std::string(modal.name) + ", then " + way.name);
+      host().ClearRequests();
+      StartPlugin();
+      const HWND form = FormWindow();
+      ASSERT_NE(form, nullptr);
+      Send(connector_, zelmik::NTF_CONFIGURE);
+      const DWORD thread = GetWindowThreadProcessId(form, nullptr);
+      PostMessageA(form, WM_SYSCOMMAND, modal.command, modal.lParam);
+      ASSERT_TRUE(WaitFor([&] { return InModalLoop(thread); })) << "the modal loop did not start";
+      way.end(form);
+      EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "-1: the process outlived its form";
+      EXPECT_EQ(Count(zelmik::MSG_DISCONNECT), 1u);
+      ExpectLeftTheHost();
+    }
+  }
+}
+
 TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   Child host = Launch(ProgramHere("resumora_tinyhost.exe", "--exit-after-load"));
   ASSERT_TRUE(host);
