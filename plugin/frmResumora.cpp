@@ -59,7 +59,7 @@ void frmResumora::WatchHostProcess() {
 void frmResumora::Load() {
   zelmik_->RegisterIntegerOption(kDesktopOptionId, kDesktopOptionName);
   zelmik_->LoadSettings();
-  HWND appWindow = FindWindowA(kAppWindowClass, kAppWindowTitle);
+  HWND appWindow = FindApplicationWindow();
   zelmik_->SetSwitchingException(appWindow, kAppWindowExceptionType);
   // A shutdown nested in one of the requests above has unloaded the form:
   // its window is gone, and nothing is left to register.

@@ -352,6 +352,48 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
 }
 
+// Another program's top-level window with the class and title of the
+// plugin's application window.
+class Lookalike {
+ public:
+  Lookalike() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ResumoraApplication";
+    RegisterClassA(&wc);  // fails harmlessly once it exists
+    hWnd_ = CreateWindowExA(0, wc.lpszClassName, "Resumora", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                            nullptr);
+  }
+  ~Lookalike() { DestroyWindow(hWnd_); }
+  HWND Handle() const { return hWnd_; }
+
+ private:
+  HWND hWnd_ = nullptr;
+};
+
+TEST_F(PluginProcess, TheSwitchingExceptionIsItsOwnApplicationWindowAmongLookalikes) {
+  const Lookalike before;
+  plugin_ = LaunchPlugin();
+  ASSERT_TRUE(plugin_);
+  ASSERT_TRUE(WaitFor([&] { return Has(zelmik::CD_SHAREDMEMORY); })) << "the plugin did not connect";
+  const Lookalike after;
+  ASSERT_TRUE(before.Handle() && after.Handle());
+  const std::vector<HWND> connectors = Connectors();
+  ASSERT_EQ(connectors.size(), 1u);
+  Send(connectors[0], zelmik::NTF_LOAD);
+  const HWND own = AppWindow();
+  ASSERT_NE(own, nullptr);
+  std::vector<HWND> exempted;
+  for (const Request& r : host().Requests()) {
+    if (!r.IsRecord() && r.message == zelmik::MSG_SETSWITCHINGEXCEPTION)
+      exempted.push_back(reinterpret_cast<HWND>(r.wParam));
+  }
+  EXPECT_EQ(exempted, std::vector<HWND>{own}) << "lookalikes " << before.Handle() << " and " << after.Handle();
+  Send(connectors[0], zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended));
+}
+
 // ---- One Resumora per session ---------------------------------------------------
 
 // A second copy while the first runs: tests/faults (HostFaults.ASecondCopy...).
