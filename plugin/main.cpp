@@ -37,10 +37,7 @@ using resumora::ExitCode;
   // First of all, before any window: one Resumora per session.
   resumora::InstanceGuard instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
                                                                       resumora::kInstanceWaitMs);
-  if (!instance) {
-    OutputDebugStringA("Resumora: another Resumora runs in this session; ending.\n");
-    End(instance, ExitCode::AnotherCopyRuns);
-  }
+  if (std::optional<ExitCode> end = resumora::EndForGuard(instance)) End(instance, *end);
   resumora::EndBeforeTheHostAtShutdown();
   forms::MessageLoop loop;
   resumora::AppWindow app;
