@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "DeniedMutex.h"
 #include "ExitCodes.h"
 #include "FakeHost.h"
+#include "IntegrityLevel.h"
+#include "SingleInstance.h"
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
@@ -427,6 +430,45 @@ TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
   Child probe = Launch(ProgramHere("resumora_terminate_probe.exe"));
   ASSERT_TRUE(probe);
   EXPECT_EQ(WaitForExit(probe), Code(ExitCode::FatalError)) << "42: the handler fell back to abort";
+}
+
+// The plugin started while something holds its instance guard's name.
+long EndWithTheGuardNameHeldBy(zelmik::UniqueHandle holder) {
+  if (!holder) return -2;
+  Child plugin = LaunchPlugin();
+  return plugin ? WaitForExit(plugin) : -2;
+}
+
+void WINAPI IgnoreLine(LPCSTR) {}
+
+// Every exit code that docs/windows-checklist.md publishes, against the way
+// out that produces it: Resumora.exe itself where Wine can stage the cause,
+// the decision that the process takes where it cannot (Wine has no
+// integrity levels). Two ways that ended with one code would fail here.
+TEST(PluginProcessAlone, EveryPublishedExitCodeComesFromItsWayOut) {
+  const char* guard = resumora::kInstanceGuardName;
+  const struct {
+    long published;
+    const char* way;
+    std::function<long()> end;
+  } codes[] = {
+      {0, "no host runs", [] { return WaitForExit(LaunchPlugin()); }},
+      {3, "a fatal error", [] { return WaitForExit(Launch(ProgramHere("resumora_terminate_probe.exe"))); }},
+      {10, "another copy holds the guard",
+       [guard] { return EndWithTheGuardNameHeldBy(zelmik::UniqueHandle(CreateMutexA(nullptr, TRUE, guard))); }},
+      {11, "Zelmik runs elevated",
+       [] { return Code(*resumora::EndForLevels(resumora::LevelComparison::HostHigher, &IgnoreLine)); }},
+      {12, "Resumora runs elevated",
+       [] { return Code(*resumora::EndForLevels(resumora::LevelComparison::PluginHigher, &IgnoreLine)); }},
+      {13, "an event has the guard's name",
+       [guard] { return EndWithTheGuardNameHeldBy(zelmik::UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, guard))); }},
+      {13, "a mutex of that name denies this user",
+       [guard] { return EndWithTheGuardNameHeldBy(testing_support::MutexDeniedToAll(guard)); }},
+  };
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.way);
+    EXPECT_EQ(c.end(), c.published);
+  }
 }
 
 }  // namespace

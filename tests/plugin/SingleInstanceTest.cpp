@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "DeniedMutex.h"
 #include "SingleInstance.h"
 #include "zelmik/Handles.h"
 
@@ -127,17 +128,6 @@ TEST(InstanceGuard, ReleasingLetsAWaitingCopyIn) {
   EXPECT_TRUE(taken);
 }
 
-// A mutex that nobody may open: its DACL has no entry.
-UniqueHandle MutexDeniedToAll(const char* name) {
-  SECURITY_DESCRIPTOR descriptor;
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  ACL acl;
-  InitializeAcl(&acl, sizeof acl, ACL_REVISION);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE);
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-  return UniqueHandle(CreateMutexA(&attributes, FALSE, name));
-}
-
 // Lines written for a debugger, kept by a test.
 std::string debugLines;
 void WINAPI KeepLine(LPCSTR line) { debugLines += line; }
@@ -163,8 +153,8 @@ TEST(InstanceGuard, ANameHeldByWhatIsNoCopyToWaitForEndsWithItsOwnCodeAndCause) 
        },
        resumora::GuardState::NameTaken, resumora::ExitCode::GuardNameTaken,
        "Resumora: the name Local\\Resumora.Instance is taken by something that is not Resumora"},
-      {"a mutex whose security denies this user", &MutexDeniedToAll, resumora::GuardState::AccessDenied,
-       resumora::ExitCode::GuardNameTaken,
+      {"a mutex whose security denies this user", &testing_support::MutexDeniedToAll,
+       resumora::GuardState::AccessDenied, resumora::ExitCode::GuardNameTaken,
        "Resumora: the name Local\\Resumora.Instance is held by a Resumora running elevated or as another user"},
   };
   int round = 0;
