@@ -11,6 +11,7 @@
 #include "ExitCodes.h"
 #include "FakeHost.h"
 #include "IntegrityLevel.h"
+#include "ModalLoopState.h"
 #include "SingleInstance.h"
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
@@ -290,14 +291,6 @@ TEST_F(PluginProcess, ACancelledSessionEndOrAUserCloseKeepsItRunning) {
   EXPECT_EQ(WaitForExit(plugin_), 0);
 }
 
-// Whether a thread is in a menu's or a move's loop, as Windows tells it.
-bool InModalLoop(DWORD threadId) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(threadId, &info)) return false;
-  return (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE)) != 0;
-}
-
 // A loop of Windows' own that runs on the plugin's thread while the host or
 // Windows ends it: the message that ends the plugin is handled inside that
 // loop, which would keep the thread after the form has gone.
@@ -336,7 +329,7 @@ TEST_F(PluginProcess, EveryWayOutEndsTheProcessWhileAMenuOrAMoveRuns) {
       Send(connector_, zelmik::NTF_CONFIGURE);
       const DWORD thread = GetWindowThreadProcessId(form, nullptr);
       PostMessageA(form, WM_SYSCOMMAND, modal.command, modal.lParam);
-      ASSERT_TRUE(WaitFor([&] { return InModalLoop(thread); })) << "the modal loop did not start";
+      ASSERT_TRUE(WaitFor([&] { return testing_support::InModalLoop(thread); })) << "the modal loop did not start";
       way.end(form);
       EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "-1: the process outlived its form";
       EXPECT_EQ(Count(zelmik::MSG_DISCONNECT), 1u);

@@ -21,6 +21,7 @@
 #include <utility>
 #include <thread>
 
+#include "ModalLoopState.h"
 #include "PluginHarness.h"
 #include "StormExclusions.h"
 #include "zelmik/Protocol.h"
@@ -76,12 +77,6 @@ std::optional<Shard> ShardFromArguments() {
   for (std::size_t i = 1; !Argument(i).empty(); ++i)
     if (Argument(i).rfind(kOption, 0) == 0) return ParseShard(Argument(i).substr(sizeof kOption - 1));
   return Shard{};
-}
-
-bool InMenu(DWORD threadId) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(threadId, &info) && (info.flags & GUI_INMENUMODE) != 0;
 }
 
 bool WaitUntil(const std::function<bool()>& done) {
@@ -452,7 +447,7 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   ASSERT_TRUE(Send(plugin.connector, NTF_CONFIGURE, 0, 0));
   PostMessageA(plugin.form, WM_SYSCOMMAND, SC_KEYMENU, ' ');
   const DWORD pluginThread = GetWindowThreadProcessId(plugin.form, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return InMenu(pluginThread); })) << "the system menu did not open";
+  ASSERT_TRUE(WaitUntil([&] { return testing_support::InModalLoop(pluginThread); })) << "the system menu did not open";
   ExpectUnlockSwitchesAndShutdownEnds(host, plugin, 3);
 }
 
