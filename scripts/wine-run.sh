@@ -6,7 +6,7 @@
 # with the program: every process in it is ended and the copy removed.
 # Usage: wine-run.sh --prefix DIR [--arch win32|win64] [--dpi N] [--one-cpu] PROGRAM [ARGS...]
 # --arch: the prefix's architecture when it is made (wine-prefix.sh; win32
-# unless said).
+# unless said); a win64 session runs with a fixed address layout (below).
 # --dpi N: the program sees a screen of N dots per inch.
 # --one-cpu: the whole session runs on one CPU (each session another, in
 # turn). For a test that is a ping-pong of messages between processes (the
