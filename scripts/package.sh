@@ -17,7 +17,7 @@
 #       the same 32-bit simulator and check (the host is 32-bit), in a folder
 #       ZelmikHostLink-<version>-win64, so that both kits unpack side by side.
 #
-# Both are reproducible like the executables: every file has the sources'
+# All are reproducible like the executables: every file has the sources'
 # date (cmake/SourceDateEpoch.cmake), owner 0 and fixed permissions, and the
 # entries are in a fixed order, so two packages of the same sources are the
 # same bytes.
@@ -25,7 +25,7 @@
 # usage: package.sh [--build-dir DIR] [--out DIR] [--no-build] [--only plugin|kit]
 #   --build-dir DIR  the build to package (default: $BUILD_DIR or build/); for
 #                    the kit alone, a build configured with RESUMORA_KIT_ONLY=ON
-#                    gives the same zip
+#                    gives the same zips
 #   --out DIR        where the zips go (default: dist/)
 #   --no-build       package the build as it is instead of building it first
 #   --only WHICH     only the plugin's package, or only the kit's two
