@@ -16,8 +16,8 @@ constexpr char kSessionServicesReadyEvent[] = "Global\\TermSrvReadyEvent";
 
 }  // namespace
 
-frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions)
-    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305),
+frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions, forms::FormFunctions functions)
+    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305, functions),
       loop_(loop),
       sessions_(sessions),
       zelmik_(zelmik::Zelmik::Create(this)) {}

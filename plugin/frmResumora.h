@@ -44,7 +44,9 @@ inline constexpr int kIdOK = 103;
 
 class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
  public:
-  frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions);
+  // `functions`: the forms layer's Win32 functions (a test plays another
+  // Windows with its own).
+  frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions, forms::FormFunctions functions = {});
   ~frmResumora() override;
 
   // Form load: joins the host. When that fails the form unloads at once

@@ -75,7 +75,7 @@ void PluginTest::ForgetForm() {
 
 void PluginTest::Start(LRESULT pluginNumber) {
   pluginNumber_ = pluginNumber;
-  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_, formFunctions_);
   app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
   app_.OnSessionEnd = [this] { form_->EndSession(); };
   connectorWindow_ = form_->Connector().hWnd();

@@ -94,6 +94,8 @@ class PluginTest : public ::testing::Test {
   std::unique_ptr<resumora::frmResumora> form_;
   // Runs on the host's thread for every request, before the host answers it.
   std::function<void(const testing_support::Request&)> onRequest_;
+  // The forms layer's Win32 functions that the form is made with.
+  forms::FormFunctions formFunctions_;
   // Runs between the form's creation and its load.
   std::function<void(HWND form)> beforeFormLoad_;
   HostDesktops desktops_;
