@@ -298,6 +298,10 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_TIMER:
+      // A timer procedure's address in lParam was never the form's.
+      if (lParam == 0) OnTimer(wParam);
+      return 0;
     default: break;
   }
   return Window::HandleMessage(uMsg, wParam, lParam);

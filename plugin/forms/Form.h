@@ -147,6 +147,10 @@ class Form : public Window {
   void DestroyFormWindow() { Destroy(); }
   // The form's own commands (WM_COMMAND from its controls).
   virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
+  // A window timer of the form's (SetTimer on its window without a timer
+  // procedure). Any program can post WM_TIMER: a timer that is not running
+  // must do nothing.
+  virtual void OnTimer(UINT_PTR /*id*/) {}
 
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 

@@ -35,8 +35,14 @@ class RecordingSessions : public resumora::SessionNotifications {
   std::vector<DWORD> stagedErrors;
   std::vector<Call> calls;
 
+  // Looks for the session services' ready event that fail before the real
+  // look-up is made, and all looks so far.
+  unsigned failingReadyEventOpens = 0;
+  unsigned readyEventOpens = 0;
+
   DWORD Register(HWND hWnd, DWORD flags) override;
   void Unregister(HWND hWnd) override;
+  zelmik::UniqueHandle OpenServicesReadyEvent() override;
   std::size_t RegisterCount() const;
 };
 
