@@ -563,13 +563,13 @@ check_table() {
     fi
     exports=$(sort -u <<< "$exports")
     [ -n "$exports" ] || { echo "check-imports: no functions in MinGW-w64's lib${dll%.dll}.a" >&2; bad=$((bad + 1)); continue; }
+    rows=$((rows + $(echo "$imports" | awk -v dll="$dll" 'NF == 3 && $1 == dll' | wc -l)))
     while read -r function; do
-      rows=$((rows + 1))
-      [ "$function" = "*" ] || grep -qxF -- "$function" <<< "$exports" || {
-        echo "check-imports: the list names $function of $dll, which MinGW-w64's lib${dll%.dll}.a does not have" >&2
-        bad=$((bad + 1))
-      }
-    done < <(echo "$imports" | awk -v dll="$dll" 'NF == 3 && $1 == dll { print $2 }')
+      [ -n "$function" ] || continue
+      echo "check-imports: the list names $function of $dll, which MinGW-w64's lib${dll%.dll}.a does not have" >&2
+      bad=$((bad + 1))
+    done < <(echo "$imports" | awk -v dll="$dll" 'NF == 3 && $1 == dll && $2 != "*" { print $2 }' |
+               grep -vxF -f <(echo "$exports"))
   done
   [ $bad -eq 0 ] || return 1
   echo "list ok: $rows rows, each in MinGW-w64's import libraries"
