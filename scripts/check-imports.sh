@@ -390,6 +390,7 @@ user32.dll   DispatchMessageA                       7
 user32.dll   DrawTextW                              7
 user32.dll   EnableMouseInPointer                   8
 user32.dll   EnableNonClientDpiScaling              10-1607
+user32.dll   EndMenu                                7
 user32.dll   EnumChildWindows                       7
 user32.dll   EnumWindows                            7
 user32.dll   EqualRect                              7
@@ -399,6 +400,7 @@ user32.dll   FindWindowExA                          7
 user32.dll   FlashWindowEx                          7
 user32.dll   GetAutoRotationState                   8
 user32.dll   GetAwarenessFromDpiAwarenessContext    10-1607
+user32.dll   GetCapture                             7
 user32.dll   GetClassInfoExA                        7
 user32.dll   GetClassNameA                          7
 user32.dll   GetClientRect                          7
@@ -415,6 +417,7 @@ user32.dll   GetDpiForWindow                        10-1607
 user32.dll   GetDpiFromDpiAwarenessContext          10-1803
 user32.dll   GetFocus                               7
 user32.dll   GetForegroundWindow                    7
+user32.dll   GetGUIThreadInfo                       7
 user32.dll   GetIconInfo                            7
 user32.dll   GetKeyboardState                       7
 user32.dll   GetMessageA                            7
