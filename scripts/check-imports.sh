@@ -30,8 +30,11 @@ imports='
 advapi32.dll GetSidLengthRequired                   7
 advapi32.dll GetSidSubAuthority                     7
 advapi32.dll GetTokenInformation                    7
+advapi32.dll InitializeAcl                          7
+advapi32.dll InitializeSecurityDescriptor           7
 advapi32.dll InitializeSid                          7
 advapi32.dll OpenProcessToken                       7
+advapi32.dll SetSecurityDescriptorDacl              7
 comctl32.dll InitCommonControlsEx                   7
 gdi32.dll    CreateCompatibleDC                     7
 gdi32.dll    CreateDIBSection                       7
