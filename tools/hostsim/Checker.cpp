@@ -159,9 +159,16 @@ std::optional<Checker::Instance> Checker::StartAndRegister(std::string& why) {
       next, [](const RequestRecord& request) { return request.IsRecord(zelmik::CD_CONNECT); },
       std::chrono::milliseconds(limitMs_), running);
   if (!connect) {
-    auto code = launcher_.LatestExitCode();
-    why = code ? "its process ended with code " + std::to_string(*code) + " before it registered"
-               : "no CD_CONNECT within " + std::to_string(limitMs_) + " ms";
+    auto ended = launcher_.LatestEarlyExit();
+    // The watch on its end may report a moment after the wait saw it.
+    for (int tries = 0; !ended && launcher_.LatestExitCode() && tries < 100; ++tries) {
+      Sleep(20);
+      ended = launcher_.LatestEarlyExit();
+    }
+    why = ended ? "its process ended before it registered: " + *ended
+          : launcher_.LatestExitCode()
+              ? "its process ended with code " + Hex32(*launcher_.LatestExitCode()) + " before it registered"
+              : "no CD_CONNECT within " + std::to_string(limitMs_) + " ms";
     EndInstance();
     return std::nullopt;
   }

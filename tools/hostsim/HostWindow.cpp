@@ -24,6 +24,7 @@ struct HostWindow::Work {
 
 HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
     : transcript_(transcript),
+      launcher_(launcher),
       className_(options.windowClass.empty() ? zelmik::HOST_WINDOW_CLASS : options.windowClass),
       state_(options, transcript),
       notifier_(state_, hWnd_),
@@ -133,6 +134,8 @@ LRESULT HostWindow::Logged(UINT message, std::uint32_t code, WPARAM wParam, Serv
   Plugin* sender = message == WM_COPYDATA ? state_.plugins.FindByWindow(reinterpret_cast<HWND>(wParam)) : nullptr;
   RequestRecord served;
   if (sender) served.plugin = sender->number;
+  // A plugin that asks to register has started as a plugin should, whatever the answer.
+  if (message == WM_COPYDATA && code == zelmik::CD_CONNECT) launcher_.AskedToRegister(reinterpret_cast<HWND>(wParam));
   const LRESULT result = serve();
   // What the host made of it, from its own state: the line the server printed
   // for it comes first, and says only whether it was a "! " line.

@@ -79,6 +79,7 @@ class HostWindow {
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   Transcript& transcript_;
+  Launcher& launcher_;
   HWND hWnd_ = nullptr;
   bool destroying_ = false;           // inside DestroyOwnWindow's DestroyWindow
   std::atomic<bool> closing_{false};  // Close was called
