@@ -54,7 +54,7 @@ constexpr CommandEntry kCommands[] = {
     {"dialog-show", "", A::Words, 0, 0, nullptr, &H::DialogShow, true,
      "prints the plugin's dialog: visible, selected entry, the list's entries", P::PluginWindow},
     {"dialog-select", "K", A::Numbers, 1, 1, nullptr, &H::DialogSelect, true,
-     "plays the user: picks entry K of the dialog's drop-down list", P::PluginWindow},
+     "plays the user: picks entry K (from 0, as pick) of the dialog's drop-down list", P::PluginWindow},
     {"dialog-ok", "", A::Words, 0, 0, nullptr, &H::DialogOk, true, "plays the user: presses the dialog's OK button",
      P::PluginWindow},
     {"dialog-close", "", A::Words, 0, 0, nullptr, &H::DialogClose, true,
