@@ -60,6 +60,13 @@ std::string DescribeExit(DWORD code, const std::string& program) {
 
 }  // namespace
 
+Launcher::Launcher(Transcript& transcript) : transcript_(transcript) {
+  // The plugins inherit the error mode: a plugin that lacks a DLL then ends
+  // at once with 0xC0000135, as the report expects, instead of waiting on
+  // the loader's message box for someone to press OK.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+}
+
 Launcher::~Launcher() {
   std::vector<HANDLE> watches;
   {

@@ -19,7 +19,7 @@ namespace hostsim {
 
 class Launcher {
  public:
-  explicit Launcher(Transcript& transcript) : transcript_(transcript) {}
+  explicit Launcher(Transcript& transcript);
   // Stops watching the processes; waits for a report still being written.
   ~Launcher();
   Launcher(const Launcher&) = delete;

@@ -5,7 +5,8 @@
 # stays their one source (readme-matches-help.sh compares them).
 # usage: zelmik-hostsim.exe --help | help-to-markdown.sh options|commands
 set -euo pipefail
-part=${1:?usage: help-to-markdown.sh options|commands}
+[ $# -eq 1 ] || { echo "usage: zelmik-hostsim.exe --help | help-to-markdown.sh options|commands" >&2; exit 2; }
+part=$1
 # "`NAME ARGS`" and the help text; a code mark inside either is left out.
 row() { sed -E 's/`//g; s/^  (.*[^ ]) {2,}(.*)$/| `\1` | \2 |/'; }
 tr -d '\r' | case $part in
@@ -19,5 +20,5 @@ tr -d '\r' | case $part in
         *:) printf '\n### %s\n\n| Command | What it does |\n|---|---|\n' "${line%:}" ;;
       esac
     done ;;
-  *) echo "help-to-markdown: options or commands, not $part" >&2; exit 2 ;;
+  *) echo "usage: zelmik-hostsim.exe --help | help-to-markdown.sh options|commands" >&2; exit 2 ;;
 esac
