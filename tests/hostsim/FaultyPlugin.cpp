@@ -83,6 +83,9 @@ class Faulty : public zelmik::ZelmikEvents {
     return connector_->Connect(Name());
   }
   HWND Host() const { return connector_ ? connector_->HostWnd() : nullptr; }
+  // Why Start failed, as an exit code: 31 no host found, 32 refused (or the
+  // request lost on its way), 30 the connector's own window.
+  int WhyNot() const { return 30 + static_cast<int>(connector_->State()); }
 
   void Load() override {
     connector_->RegisterIntegerOption(1, L"Faulty");
@@ -181,7 +184,7 @@ class Faulty : public zelmik::ZelmikEvents {
 
 int main() {
   Faulty plugin;
-  if (!plugin.Start()) return 3;
+  if (!plugin.Start()) return plugin.WhyNot();
   DWORD hostId = 0;
   GetWindowThreadProcessId(plugin.Host(), &hostId);
   // The host may have ended while the plugin started (its window went with

@@ -154,6 +154,7 @@ TEST(ParseCommand, TextIsQuotedOrTheRestOfTheLine) {
       {"option-string 2 \"\"", {"2", ""}},
       {"option-string 2 \"say \\\"hi\\\" \\\\\"", {"2", "say \"hi\" \\"}},
       {"option-string 2 \"plugin=3\"", {"2", "plugin=3"}},
+      {"option-string \"2\" \"a b\"", {"2", "a b"}},
       {"option-string 2 \"a b\" plugin=3", {"2", "a b"}, 3},
       {"option-string plugin=3 2 a b", {"2", "a b"}, 3},
       {"option-string 2 plugin=3 a b", {"2", "a b"}, 3},

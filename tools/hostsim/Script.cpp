@@ -148,7 +148,7 @@ void ParseLaunch(std::string_view rest, Command& command) {
 std::optional<std::string> ParseText(std::string_view rest, std::size_t positional, bool named, Command& command) {
   for (;;) {
     rest = TrimLeft(rest);
-    if (rest.empty() || rest.front() == '"') break;
+    if (rest.empty() || (rest.front() == '"' && command.args.size() == positional)) break;
     std::string_view before = rest;
     Token token = TakeToken(rest);
     if (named && TakeNamed(token, command)) continue;
