@@ -40,6 +40,7 @@ gdi32.dll    CreateCompatibleDC                     7
 gdi32.dll    CreateDIBSection                       7
 gdi32.dll    CreateFontA                            7
 gdi32.dll    CreateFontIndirectA                    7
+gdi32.dll    CreateFontIndirectW                    7
 gdi32.dll    D3DKMTEnumAdapters                     8
 gdi32.dll    D3DKMTEnumAdapters2                    10
 gdi32.dll    D3DKMTOpenAdapterFromLuid              8
@@ -249,6 +250,10 @@ kernel32.dll WaitForSingleObject                    7
 kernel32.dll WideCharToMultiByte                    7
 kernel32.dll WriteFile                              7
 kernel32.dll __C_specific_handler                   7
+kernel32.dll GetFileAttributesW                     7
+kernel32.dll RegisterWaitForSingleObject            7
+kernel32.dll SearchPathA                            7
+kernel32.dll UnregisterWaitEx                       7
 msvcrt.dll   __C_specific_handler                   7
 msvcrt.dll   ___lc_codepage_func                    7
 msvcrt.dll   ___mb_cur_max_func                     7
@@ -393,6 +398,7 @@ user32.dll   DispatchMessageA                       7
 user32.dll   DrawTextW                              7
 user32.dll   EnableMouseInPointer                   8
 user32.dll   EnableNonClientDpiScaling              10-1607
+user32.dll   EnableWindow                           7
 user32.dll   EndMenu                                7
 user32.dll   EnumChildWindows                       7
 user32.dll   EnumWindows                            7
@@ -414,6 +420,7 @@ user32.dll   GetDialogControlDpiChangeBehavior      10-1703
 user32.dll   GetDialogDpiChangeBehavior             10-1703
 user32.dll   GetDisplayAutoRotationPreferences      8
 user32.dll   GetDlgCtrlID                           7
+user32.dll   GetDlgItem                             7
 user32.dll   GetDpiAwarenessContextForProcess       10-1803
 user32.dll   GetDpiForSystem                        10-1607
 user32.dll   GetDpiForWindow                        10-1607
@@ -455,6 +462,7 @@ user32.dll   GetWindowLongW                         7
 user32.dll   GetWindowRect                          7
 user32.dll   GetWindowTextA                         7
 user32.dll   GetWindowTextLengthA                   7
+user32.dll   GetWindowTextLengthW                   7
 user32.dll   GetWindowTextW                         7
 user32.dll   GetWindowThreadProcessId               7
 user32.dll   InSendMessage                          7
@@ -468,6 +476,7 @@ user32.dll   IsImmersiveProcess                     8
 user32.dll   IsMouseInPointerEnabled                8
 user32.dll   IsValidDpiAwarenessContext             10-1607
 user32.dll   IsWindow                               7
+user32.dll   IsWindowEnabled                        7
 user32.dll   IsWindowUnicode                        7
 user32.dll   IsWindowVisible                        7
 user32.dll   IsZoomed                               7
@@ -489,11 +498,13 @@ user32.dll   PostThreadMessageA                     7
 user32.dll   RegisterClassA                         7
 user32.dll   RegisterClassExA                       7
 user32.dll   RegisterClassExW                       7
+user32.dll   RegisterClassW                         7
 user32.dll   RegisterPointerInputTarget             8
 user32.dll   RegisterSuspendResumeNotification      8
 user32.dll   RegisterTouchHitTestingWindow          8
 user32.dll   ReleaseDC                              7
 user32.dll   ReplyMessage                           7
+user32.dll   SendDlgItemMessageW                    7
 user32.dll   SendMessageA                           7
 user32.dll   SendMessageTimeoutA                    7
 user32.dll   SendMessageW                           7
@@ -516,10 +527,12 @@ user32.dll   SetWindowLongA                         7
 user32.dll   SetWindowLongPtrA                      7
 user32.dll   SetWindowPos                           7
 user32.dll   SetWindowsHookExA                      7
+user32.dll   SetWindowTextW                         7
 user32.dll   ShowWindow                             7
 user32.dll   SkipPointerFrameMessages               8
 user32.dll   SystemParametersInfoA                  7
 user32.dll   SystemParametersInfoForDpi             10-1607
+user32.dll   SystemParametersInfoW                  7
 user32.dll   TranslateMessage                       7
 user32.dll   UnhookWindowsHookEx                    7
 user32.dll   UnionRect                              7
