@@ -9,7 +9,8 @@
 #   COMPILER  the C compiler of the DLL's pointer size (i686-w64-mingw32-gcc-posix, ...)
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 COMPILER HEADER DLL MINGW_IMPORT_LIBRARY ZELMIK.LIB" >&2; exit 2; }
-compiler=$1 header=$2 dll=$3 implib=$4 lib=$5
+compiler=$1 dll=$3 implib=$4 lib=$5
+header=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 prefix=${compiler%-gcc*}
 status=0
 fail() { echo "exports: $*" >&2; status=1; }
