@@ -11,21 +11,16 @@
 #include "CConnector.h"
 #include "zelmik/AnsiText.h"
 #include "zelmik/MessageLoop.h"
+#include "zelmik/internal/ReportLine.h"
 
 namespace {
 
 using zelmik::Zelmik;
 
 void ReportNullHandle(const char* function) {
-  std::string_view pieces[] = {function, " called with a null connector; it did nothing"};
-  char line[160] = {};
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) {
-    const std::size_t n = piece.size() < sizeof line - 1 - size ? piece.size() : sizeof line - 1 - size;
-    piece.copy(line + size, n);
-    size += n;
-  }
-  WriteToDebugger(nullptr, line);
+  zelmik::internal::ReportLine line;
+  line << function << " called with a null connector; it did nothing";
+  WriteToDebugger(nullptr, line.CString());
 }
 
 #ifdef ZELMIK_C_FAULT_SEAM
@@ -159,6 +154,10 @@ int ZELMIK_CALL zelmik_connect_a(zelmik_connector* connector, const char* Name) 
 
 int ZELMIK_CALL zelmik_disconnect(zelmik_connector* connector, int Flags) {
   return Operation(connector, "zelmik_disconnect", [&](Zelmik& c) { c.Disconnect(Flags); });
+}
+
+int ZELMIK_CALL zelmik_disconnect_within(zelmik_connector* connector, DWORD milliseconds, int Flags) {
+  return Operation(connector, "zelmik_disconnect_within", [&](Zelmik& c) { c.DisconnectWithin(milliseconds, Flags); });
 }
 
 int ZELMIK_CALL zelmik_leave(zelmik_connector* connector) {
@@ -315,6 +314,19 @@ int ZELMIK_CALL zelmik_handle_message(zelmik_connector* connector, HWND hWnd, UI
                                       LRESULT* Result) {
   return ValueOperation(connector, "zelmik_handle_message", Result,
                         [&](Zelmik& c) { return c.HandleMessage(hWnd, uMsg, wParam, lParam); });
+}
+
+int ZELMIK_CALL zelmik_state(const zelmik_connector* connector) {
+  return Guarded(connector, "zelmik_state", ZELMIK_STATE_IDLE, [](Zelmik& c) {
+    switch (c.State()) {
+      case zelmik::ConnectionState::Idle: return ZELMIK_STATE_IDLE;
+      case zelmik::ConnectionState::HostNotFound: return ZELMIK_STATE_HOST_NOT_FOUND;
+      case zelmik::ConnectionState::Refused: return ZELMIK_STATE_REFUSED;
+      case zelmik::ConnectionState::Connected: return ZELMIK_STATE_CONNECTED;
+      case zelmik::ConnectionState::Leaving: return ZELMIK_STATE_LEAVING;
+    }
+    return ZELMIK_STATE_IDLE;
+  });
 }
 
 HWND ZELMIK_CALL zelmik_hwnd(const zelmik_connector* connector) {

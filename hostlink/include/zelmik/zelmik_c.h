@@ -101,6 +101,14 @@
 /* zelmik_get_switching_exception while not connected: no value. */
 #define ZELMIK_NO_VALUE 2
 
+/* What zelmik_state gives: where the connector is in its life, as the C++
+ * State() says (Zelmik.h, "States"). */
+#define ZELMIK_STATE_IDLE 0
+#define ZELMIK_STATE_HOST_NOT_FOUND 1
+#define ZELMIK_STATE_REFUSED 2
+#define ZELMIK_STATE_CONNECTED 3
+#define ZELMIK_STATE_LEAVING 4
+
 /* Characters that hold every text answer of the host, NUL included: the
  * host answers through a block of 1024 bytes, which is read to its end at
  * most. */
@@ -172,6 +180,9 @@ ZELMIK_C_API int ZELMIK_CALL zelmik_connect_w(zelmik_connector *connector, const
 ZELMIK_C_API int ZELMIK_CALL zelmik_connect_a(zelmik_connector *connector, const char *Name);
 /* Leaves the host at once, even from inside a request. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_disconnect(zelmik_connector *connector, int Flags);
+/* The same for the end of the session (WM_ENDSESSION): the host's answer is
+ * awaited at most `milliseconds`. Use it there only. */
+ZELMIK_C_API int ZELMIK_CALL zelmik_disconnect_within(zelmik_connector *connector, DWORD milliseconds, int Flags);
 /* Leaves the host once the connector's outermost running call has returned;
  * inert from now on. The way to end from the shutdown event. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_leave(zelmik_connector *connector);
@@ -247,11 +258,13 @@ ZELMIK_C_API HWND ZELMIK_CALL zelmik_get_zelmik_window(const zelmik_connector *c
  * Fails for a message that the C++ HandleMessage throws for. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_handle_message(zelmik_connector *connector, HWND hWnd, UINT uMsg, WPARAM wParam,
                                                    LPARAM lParam, LRESULT *Result);
-/* The connector's own window (null when Windows refused it, and for a null
- * handle), the host window that the last connect found, the host's answer
- * to the last registration (above 0: connected under it), whether requests
- * go out, whether the reply block is mapped, and why the last registration
- * came back 0 (a Win32 error code). A null handle gives null, 0 or false. */
+/* Where the connector is (ZELMIK_STATE_...), its own window (null when
+ * Windows refused it), the host window that the last connect found, the
+ * host's answer to the last registration (above 0: connected under it),
+ * whether requests go out, whether the reply block is mapped, and why the
+ * last registration came back 0 (a Win32 error code). A null handle gives
+ * ZELMIK_STATE_IDLE, null, 0 or false. */
+ZELMIK_C_API int ZELMIK_CALL zelmik_state(const zelmik_connector *connector);
 ZELMIK_C_API HWND ZELMIK_CALL zelmik_hwnd(const zelmik_connector *connector);
 ZELMIK_C_API HWND ZELMIK_CALL zelmik_host_wnd(const zelmik_connector *connector);
 ZELMIK_C_API int ZELMIK_CALL zelmik_plugin_id(const zelmik_connector *connector);
