@@ -136,6 +136,13 @@ void ZELMIK_CALL zelmik_destroy(zelmik_connector* connector) {
     return;
   }
   try {
+    if (connector->loops > 0) {
+      // The loop reads the connector after every message: it ends, not
+      // connected any more, and frees it then.
+      connector->destroyed = true;
+      connector->connector->Leave();
+      return;
+    }
     delete connector;
   } catch (...) {
     // Freeing throws nothing; should it ever, it stops here.
@@ -356,11 +363,28 @@ DWORD ZELMIK_CALL zelmik_registration_error(const zelmik_connector* connector) {
 // ---- The message loop ----------------------------------------------------------------------------
 
 int ZELMIK_CALL zelmik_run_message_loop(const zelmik_connector* connector, int hostEndedCode, HWND dialog) {
+  int result = hostEndedCode;
   try {
-    return zelmik::RunMessageLoop(connector ? connector->connector->HostWnd() : nullptr, hostEndedCode, dialog);
+    if (!connector) return zelmik::RunMessageLoop(HWND{}, hostEndedCode, dialog);
+    auto* self = const_cast<zelmik_connector*>(connector);
+    ++self->loops;
+    try {
+      result = zelmik::RunMessageLoop(*self->connector, hostEndedCode, dialog);
+    } catch (...) {
+      // It throws nothing; should it ever, the loop ends as if the host had.
+    }
+    if (--self->loops == 0 && self->destroyed) delete self;
   } catch (...) {
-    // It throws nothing; should it ever, the loop ends as if the host had.
-    return hostEndedCode;
+    // Nor does freeing.
+  }
+  return result;
+}
+
+void ZELMIK_CALL zelmik_end_modal_loops(void) {
+  try {
+    zelmik::EndModalLoops();
+  } catch (...) {
+    // It throws nothing; should it ever, the modal loops stay open.
   }
 }
 

@@ -162,10 +162,10 @@ const FunctionCase kFunctions[] = {
      [](zelmik_connector* c) { return static_cast<long long>(zelmik_registration_error(c)); }, 0},
 };
 
-// These four stand outside the table: making, freeing, the diagnostics'
-// own sink and the message loop have no connector to fail on.
+// These stand outside the table: making, freeing, the diagnostics' own
+// sink and the message loop's two functions have no connector to fail on.
 const std::set<std::string> kOutsideTheTable = {"zelmik_create", "zelmik_destroy", "zelmik_set_diagnostics",
-                                                "zelmik_run_message_loop"};
+                                                "zelmik_run_message_loop", "zelmik_end_modal_loops"};
 
 TEST(CFailures, TheTableHasEveryFunctionOfTheHeader) {
   std::string header;
@@ -267,6 +267,45 @@ TEST(CMessageLoop, EndsOnWmQuitWithItsCode) {
   PostQuitMessage(7);
   EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 7);
   EXPECT_EQ(s.recorder.events, Log{"configure"}) << "the message before WM_QUIT was dispatched";
+}
+
+// The plugin leaves from its shutdown callback, as the example does, and
+// the loop ends with 0: no WM_QUIT is needed.
+TEST(CMessageLoop, EndsOnceThePluginHasLeft) {
+  CConnected s;
+  ASSERT_TRUE(s.connected);
+  s.recorder.afterEvent = [&] {
+    zelmik_leave(s.connector);
+    zelmik_end_modal_loops();
+  };
+  PostMessageA(zelmik_hwnd(s.connector), zelmik::NTF_SHUTDOWN, 0, 0);
+  EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 0);
+  EXPECT_EQ(s.recorder.events, Log{"shutdown"});
+  EXPECT_EQ(zelmik_state(s.connector), ZELMIK_STATE_IDLE);
+  // Not connected on entry: at once.
+  EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 0);
+}
+
+// Freed from a callback while the loop runs on it: the loop, which reads the
+// connector after every message, ends first, and frees it.
+TEST(CMessageLoop, DestroyedWhileItRuns) {
+  testing_support::FakeHost host;
+  host.SetPluginNumber(4);
+  Recorder recorder;
+  const zelmik_events events = AllEvents();
+  zelmik_connector* connector = zelmik_create(&events, &recorder);
+  ASSERT_EQ(zelmik_connect_w(connector, L"CApi"), 1);
+  const HWND window = zelmik_hwnd(connector);
+  host.ClearRequests();
+  recorder.afterEvent = [&] { zelmik_destroy(connector); };
+  PostMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
+  PostMessageA(window, zelmik::NTF_LOAD, 0, 0);
+  EXPECT_EQ(zelmik_run_message_loop(connector, 3, nullptr), 0);
+  EXPECT_EQ(recorder.events, Log{"shutdown"}) << "no event after zelmik_destroy";
+  EXPECT_FALSE(IsWindow(window)) << "freed when the loop returned";
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
 }
 
 TEST(CVersion, TheDllsVersionIsTheKits) {

@@ -11,7 +11,7 @@
  *
  *   static void ZELMIK_CALL OnShutdown(void *context) {
  *     zelmik_leave(*(zelmik_connector **)context);
- *     PostQuitMessage(0);
+ *     zelmik_end_modal_loops();
  *   }
  *   ...
  *   zelmik_events events = {0};
@@ -19,7 +19,7 @@
  *   events.shutdown = OnShutdown;
  *   host = zelmik_create(&events, &host);
  *   if (!zelmik_connect_w(host, L"MyPlugin")) return 1;
- *   return zelmik_run_message_loop(host, 0, NULL);
+ *   return zelmik_run_message_loop(host, 0, NULL);  (ends once it has left)
  *
  * Calling convention. Every function and every event callback is
  * ZELMIK_CALL: __stdcall in 32-bit programs (what VBA's Declare, VB6 and
@@ -274,11 +274,22 @@ ZELMIK_C_API DWORD ZELMIK_CALL zelmik_registration_error(const zelmik_connector 
 
 /* ---- The message loop ------------------------------------------------------------------------ */
 
-/* Dispatches the thread's messages until WM_QUIT (returns its exit code) or
- * until the host's process has ended (returns hostEndedCode). dialog: a
+/* Dispatches the thread's messages until one of these, and returns:
+ * WM_QUIT: its exit code; the host's process has ended: hostEndedCode;
+ * the connector is no longer connected (looked at on entry and after every
+ * message handled: the plugin has left, with zelmik_leave in its shutdown
+ * callback, a disconnect or a refused connect): 0. A zelmik_destroy while
+ * the loop runs leaves the host at once and frees the connector when the
+ * loop returns (0). dialog: a
  * modeless settings window whose keyboard gets dialog handling, or null. A
  * null connector: only WM_QUIT ends it. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_run_message_loop(const zelmik_connector *connector, int hostEndedCode, HWND dialog);
+/* Closes a menu, move or size loop of Windows that runs on the calling
+ * thread, so that the thread's own loop gets control back once the callback
+ * that called this has returned; a shutdown the host sends while the user
+ * has a menu open would otherwise keep the plugin running. Call it from the
+ * shutdown callback, after zelmik_leave. Does nothing when no such loop runs. */
+ZELMIK_C_API void ZELMIK_CALL zelmik_end_modal_loops(void);
 
 #ifdef __cplusplus
 }
