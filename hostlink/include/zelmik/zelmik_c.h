@@ -19,7 +19,10 @@
  *   events.shutdown = OnShutdown;
  *   host = zelmik_create(&events, &host);
  *   if (!zelmik_connect_w(host, L"MyPlugin")) return 1;
- *   return zelmik_run_message_loop(host, 0, NULL);  (ends once it has left)
+ *   return zelmik_run_message_loop(host, 0, NULL);
+ *
+ * The loop ends once the shutdown callback has left the host, or when the
+ * host's process ends.
  *
  * Calling convention. Every function and every event callback is
  * ZELMIK_CALL: __stdcall in 32-bit programs (what VBA's Declare, VB6 and
@@ -75,7 +78,8 @@
  * message loop (zelmik_run_message_loop). A call from another thread does
  * nothing, returns the "not connected" value and writes a line of
  * diagnostics, as in C++; zelmik_destroy from another thread leaves the
- * connector in place (a leak, not a crash).
+ * connector exactly as it was, connected and raising its events, and says
+ * so (a leak, not a crash).
  */
 #ifndef ZELMIK_ZELMIK_C_H
 #define ZELMIK_ZELMIK_C_H
