@@ -3,6 +3,10 @@
 // whatever the interrupted handler had still to do must not happen.
 #include "PluginFixture.h"
 
+#include <atomic>
+#include <thread>
+
+#include "zelmik/Handles.h"
 #include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Wire.h"
@@ -131,6 +135,65 @@ TEST_F(NestedShutdownTest, TheEndOfTheSessionWhileAShutdownsLeaveWaitsSendsItAtO
   EXPECT_EQ(requestsWhenSessionEnded, 3u) << "the leave must be out before WM_ENDSESSION returns";
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// Windows ends the session while the host's thread is busy (here it waits
+// for an event that only this test sets, as a host busy with its own end of
+// the session would): the plugin's handling of WM_ENDSESSION, through the
+// form or the application window, leaves without waiting for the host.
+TEST_F(NestedShutdownTest, TheEndOfTheSessionDoesNotWaitForABusyHost) {
+  const struct {
+    const char* name;
+    HWND (*target)(PluginTest&);
+  } cases[] = {
+      {"the form", [](PluginTest& t) { return t.FormWindow(); }},
+      {"the application window", [](PluginTest& t) { return t.app_.Handle(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetForm();
+    Start();
+    zelmik::UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(release);
+    std::atomic<bool> busy{false};
+    std::thread occupier([&] {
+      hostThread_->Run([&] {
+        busy = true;
+        WaitForSingleObject(release.Get(), INFINITE);
+        busy = false;
+      });
+    });
+    while (!busy) Sleep(1);
+    // Only a guard against a hang: a plugin that waits for the host is let
+    // go after a while, and the test fails instead of hanging.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> guardFired{false};
+    std::thread guard([&] {
+      for (int i = 0; i < 3000 && !returned; ++i) Sleep(10);
+      if (!returned) {
+        guardFired = true;
+        SetEvent(release.Get());
+      }
+    });
+    SendMessageA(c.target(*this), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    returned = true;
+    const bool hostStillBusy = busy;
+    SetEvent(release.Get());
+    guard.join();
+    occupier.join();
+    hostThread_->Run([] {});  // the late MSG_DISCONNECT, if it still comes
+    EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
+    EXPECT_FALSE(guardFired);
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  }
 }
 
 }  // namespace
