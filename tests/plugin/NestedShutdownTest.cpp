@@ -198,3 +198,55 @@ TEST_F(NestedShutdownTest, TheEndOfTheSessionDoesNotWaitForABusyHost) {
 
 }  // namespace
 }  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// The host's Shutdown came inside a request and its leave waits for that
+// request; then the session ends, heard by the application window alone,
+// while the host's thread is busy: that leave goes out at once, and does not
+// wait for the host either.
+TEST_F(NestedShutdownTest, TheEndOfTheSessionAfterANestedShutdownDoesNotWaitForABusyHost) {
+  Start();
+  zelmik::UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(release);
+  std::atomic<bool> returned{false};
+  std::atomic<bool> guardFired{false};
+  bool hostStillBusy = false;
+  std::thread windows;
+  std::thread guard;
+  const HWND app = app_.Handle();
+  onRequest_ = [&](const testing_support::Request& r) {
+    if (!IsMessage(r, zelmik::MSG_LOADSETTINGS) || windows.joinable()) return;
+    SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
+    // Windows ends the session from a thread of its own; this one is busy.
+    windows = std::thread([&] {
+      SendMessageA(app, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+      returned = true;
+      hostStillBusy = WaitForSingleObject(release.Get(), 0) == WAIT_TIMEOUT;
+      SetEvent(release.Get());
+    });
+    // Only a guard against a hang, as above.
+    guard = std::thread([&] {
+      for (int i = 0; i < 3000 && !returned; ++i) Sleep(10);
+      if (!returned) {
+        guardFired = true;
+        SetEvent(release.Get());
+      }
+    });
+    WaitForSingleObject(release.Get(), INFINITE);
+  };
+  Notify(zelmik::NTF_LOAD);
+  windows.join();
+  guard.join();
+  onRequest_ = nullptr;
+  hostThread_->Run([] {});
+  EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
+  EXPECT_FALSE(guardFired);
+  EXPECT_FALSE(form_->IsLoaded());
+  EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
+  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace plugin_tests
