@@ -27,14 +27,14 @@ frmResumora::~frmResumora() {
 }
 
 bool frmResumora::FormLoad() {
+  // Messages from other programs (the host's shutdown, the end of the
+  // session, the Task Manager) are delivered while the registration waits:
+  // one that unloads the form has the connector leave, and Connect then
+  // reports false.
   if (!zelmik_->Connect(kPluginName)) {
     Unload();
     return false;
   }
-  // Messages from other programs (the host's shutdown, the end of the
-  // session, the Task Manager) are delivered while the registration waits:
-  // one of them may have unloaded the form.
-  if (!IsLoaded()) return false;
   subclass_.emplace(*this);
   WatchHostProcess();
   return IsLoaded();

@@ -109,7 +109,6 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   // a second Load registers again.
   unsigned sessionRegistrations_ = 0;
   std::int16_t UnlockDesktop_ = 0;
-  unsigned listFills_ = 0;  // Configure calls so far, to tell a nested one
 };
 
 }  // namespace resumora
