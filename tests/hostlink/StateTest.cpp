@@ -3,14 +3,12 @@
 // request that may give up on the host.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BusyHost.h"
 #include "Connected.h"
-#include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
 namespace hostlink_tests {
@@ -266,45 +264,20 @@ TEST(State, LeavingAndJoiningAgainDuringTheRegistrationKeepsTheNewOne) {
   connector.Disconnect();
 }
 
-// The end of the session: a host whose thread is busy (here it waits for an
-// event that only this test sets) does not keep DisconnectWithin, which
-// leaves all the same.
+// The end of the session: a host whose thread is busy does not keep
+// DisconnectWithin, which leaves all the same.
 TEST(State, DisconnectWithinReturnsWhileTheHostIsBusy) {
   HostThread thread;
   thread.Host().SetPluginNumber(3);
   auto connector = Zelmik::Create();
   ASSERT_TRUE(connector->Connect(L"Resumora"));
-  zelmik::UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  ASSERT_TRUE(release);
-  std::atomic<bool> busy{false};
-  std::thread occupier([&] {
-    thread.Run([&] {
-      busy = true;
-      WaitForSingleObject(release.Get(), INFINITE);
-      busy = false;
-    });
-  });
-  while (!busy) Sleep(1);
-  // Only a guard against a hang: should the call wait for the host, the host
-  // is let go after a while and the test fails instead of hanging.
-  std::atomic<bool> returned{false};
-  std::atomic<bool> guardFired{false};
-  std::thread guard([&] {
-    for (int i = 0; i < 1000 && !returned; ++i) Sleep(10);
-    if (!returned) {
-      guardFired = true;
-      SetEvent(release.Get());
-    }
-  });
+  testing_support::BusyHost busy(thread);
   connector->DisconnectWithin(100);
-  returned = true;
-  const bool hostStillBusy = busy;
-  SetEvent(release.Get());
-  guard.join();
-  occupier.join();
+  const bool hostStillBusy = busy.Busy();
+  busy.Release();
   thread.Run([] {});  // whatever reaches the host late, before it goes
   EXPECT_TRUE(hostStillBusy) << "DisconnectWithin waited for the busy host";
-  EXPECT_FALSE(guardFired);
+  EXPECT_FALSE(busy.GuardFired());
   EXPECT_STREQ(Name(connector->State()), "Idle");
   EXPECT_EQ(connector->PluginID(), 0);
   EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);

@@ -3,10 +3,9 @@
 // whatever the interrupted handler had still to do must not happen.
 #include "PluginFixture.h"
 
-#include <atomic>
 #include <thread>
 
-#include "zelmik/Handles.h"
+#include "BusyHost.h"
 #include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Wire.h"
@@ -23,7 +22,19 @@ struct NestedCase {
   Names expected;  // requests from the act on
 };
 
-class NestedShutdownTest : public PluginTest {};
+class NestedShutdownTest : public PluginTest {
+ protected:
+  // After the end of the session while the host was busy: the plugin's
+  // handling returned before the host's thread was let go, and the plugin
+  // has left.
+  void ExpectLeftWithoutWaiting(bool hostStillBusy, bool guardFired) {
+    EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
+    EXPECT_FALSE(guardFired);
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  }
+};
 
 TEST_F(NestedShutdownTest, AShutdownInsideARequestStopsTheHandlerThatMadeIt) {
   const NestedCase cases[] = {
@@ -159,40 +170,12 @@ TEST_F(NestedShutdownTest, TheEndOfTheSessionDoesNotWaitForABusyHost) {
     SCOPED_TRACE(c.name);
     ForgetForm();
     Start();
-    zelmik::UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    ASSERT_TRUE(release);
-    std::atomic<bool> busy{false};
-    std::thread occupier([&] {
-      hostThread_->Run([&] {
-        busy = true;
-        WaitForSingleObject(release.Get(), INFINITE);
-        busy = false;
-      });
-    });
-    while (!busy) Sleep(1);
-    // Only a guard against a hang: a plugin that waits for the host is let
-    // go after a while, and the test fails instead of hanging.
-    std::atomic<bool> returned{false};
-    std::atomic<bool> guardFired{false};
-    std::thread guard([&] {
-      for (int i = 0; i < 3000 && !returned; ++i) Sleep(10);
-      if (!returned) {
-        guardFired = true;
-        SetEvent(release.Get());
-      }
-    });
+    testing_support::BusyHost busy(*hostThread_);
     SendMessageA(c.target(*this), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    returned = true;
-    const bool hostStillBusy = busy;
-    SetEvent(release.Get());
-    guard.join();
-    occupier.join();
+    const bool hostStillBusy = busy.Busy();
+    busy.Release();
     hostThread_->Run([] {});  // the late MSG_DISCONNECT, if it still comes
-    EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
-    EXPECT_FALSE(guardFired);
-    EXPECT_FALSE(form_->IsLoaded());
-    EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
-    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+    ExpectLeftWithoutWaiting(hostStillBusy, busy.GuardFired());
   }
 }
 
@@ -208,44 +191,27 @@ namespace {
 // wait for the host either.
 TEST_F(NestedShutdownTest, TheEndOfTheSessionAfterANestedShutdownDoesNotWaitForABusyHost) {
   Start();
-  zelmik::UniqueHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-  ASSERT_TRUE(release);
-  std::atomic<bool> returned{false};
-  std::atomic<bool> guardFired{false};
+  testing_support::HostHold hold;
   bool hostStillBusy = false;
   std::thread windows;
-  std::thread guard;
   const HWND app = app_.Handle();
   onRequest_ = [&](const testing_support::Request& r) {
     if (!IsMessage(r, zelmik::MSG_LOADSETTINGS) || windows.joinable()) return;
     SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
     // Windows ends the session from a thread of its own; this one is busy.
     windows = std::thread([&] {
+      while (!hold.Waiting()) Sleep(1);
       SendMessageA(app, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-      returned = true;
-      hostStillBusy = WaitForSingleObject(release.Get(), 0) == WAIT_TIMEOUT;
-      SetEvent(release.Get());
+      hostStillBusy = hold.Waiting();
+      hold.Release();
     });
-    // Only a guard against a hang, as above.
-    guard = std::thread([&] {
-      for (int i = 0; i < 3000 && !returned; ++i) Sleep(10);
-      if (!returned) {
-        guardFired = true;
-        SetEvent(release.Get());
-      }
-    });
-    WaitForSingleObject(release.Get(), INFINITE);
+    hold.Wait();
   };
   Notify(zelmik::NTF_LOAD);
   windows.join();
-  guard.join();
   onRequest_ = nullptr;
   hostThread_->Run([] {});
-  EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
-  EXPECT_FALSE(guardFired);
-  EXPECT_FALSE(form_->IsLoaded());
-  EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
-  EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  ExpectLeftWithoutWaiting(hostStillBusy, hold.GuardFired());
 }
 
 }  // namespace
