@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "AppWindow.h"
+#include "zelmik/MessageLoop.h"
 
 namespace resumora {
 namespace {
@@ -58,7 +59,7 @@ void frmResumora::WatchHostProcess() {
 void frmResumora::Load() {
   zelmik_->RegisterIntegerOption(kDesktopOptionId, kDesktopOptionName);
   zelmik_->LoadSettings();
-  HWND appWindow = FindWindowA(kAppWindowClass, kAppWindowTitle);
+  HWND appWindow = FindApplicationWindow();
   zelmik_->SetSwitchingException(appWindow, kAppWindowExceptionType);
   // A shutdown nested in one of the requests above has unloaded the form:
   // its window is gone, and nothing is left to register.
@@ -121,6 +122,11 @@ void frmResumora::FormUnload(std::int16_t UnloadMode) {
   sessionServicesReady_.Reset();
   UnregisterSessionNotifications();
   subclass_.reset();
+  // The dialog's system menu or a move of it may be open, and the message
+  // that unloads the form handled inside its loop: closed here, it gives the
+  // thread back to the process's loop, which ends now that the form has
+  // gone, instead of leaving that to the window's destruction.
+  zelmik::EndModalLoops();
   DestroyFormWindow();
   if (UnloadMode == forms::CloseReason::WindowsSession) {
     // The process may be ended as soon as WM_ENDSESSION returns: a leave that

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "FakeHost.h"
+#include "ModalLoopState.h"
 #include "RecordingEvents.h"
 #include "zelmik/MessageLoop.h"
 #include "zelmik/Protocol.h"
@@ -126,14 +127,6 @@ class TopLevelWindow {
   HWND hWnd_ = nullptr;
 };
 
-// Whether a thread is in a menu's or a move's loop, as Windows tells it.
-bool InModalLoop(DWORD threadId) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(threadId, &info)) return false;
-  return (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE)) != 0;
-}
-
 struct ModalLoop {
   const char* name;
   UINT message;  // posted to the window
@@ -175,8 +168,8 @@ TEST(MessageLoop, EndsOnceTheShutdownHandlerHasLeftWhileAMenuOrAMoveRuns) {
     std::atomic<bool> sawModalLoop{false};
     std::atomic<bool> loopEnded{false};
     std::thread host([&] {
-      for (int i = 0; i < 1000 && !InModalLoop(pluginThread); ++i) Sleep(10);
-      sawModalLoop = InModalLoop(pluginThread);
+      for (int i = 0; i < 1000 && !testing_support::InModalLoop(pluginThread); ++i) Sleep(10);
+      sawModalLoop = testing_support::InModalLoop(pluginThread);
       SendMessageA(connectorWindow, zelmik::NTF_SHUTDOWN, 0, 0);
       for (int i = 0; i < 1000 && !loopEnded; ++i) Sleep(10);
       DWORD_PTR ignored = 0;
@@ -192,7 +185,7 @@ TEST(MessageLoop, EndsOnceTheShutdownHandlerHasLeftWhileAMenuOrAMoveRuns) {
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(connector->IsConnected());
     EXPECT_EQ(CountOf(thread.Host().Requests(), zelmik::MSG_DISCONNECT), 1u);
-    EXPECT_FALSE(InModalLoop(pluginThread)) << "the modal loop still runs";
+    EXPECT_FALSE(testing_support::InModalLoop(pluginThread)) << "the modal loop still runs";
     DrainQueue();
   }
 }

@@ -249,6 +249,8 @@ class Zelmik {
   // once the outermost of them has returned; until then the connector is
   // inert: IsConnected() is false, no event is raised, and every operation
   // does nothing and returns its "not connected" value. See "Lifetime".
+  // It leaves a menu or a move that the user has open on this thread as it
+  // is; a Shutdown handler closes it with EndModalLoops (MessageLoop.h).
   void Leave();
 
   // ---- Desktops -------------------------------------------------------------
