@@ -10,15 +10,9 @@
 #include "zelmik/MessageLoop.h"
 
 namespace resumora {
-namespace {
 
-// Set by the session services once they accept registrations.
-constexpr char kSessionServicesReadyEvent[] = "Global\\TermSrvReadyEvent";
-
-}  // namespace
-
-frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions)
-    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305),
+frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions, forms::FormFunctions functions)
+    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305, functions),
       loop_(loop),
       sessions_(sessions),
       zelmik_(zelmik::Zelmik::Create(this)) {}
@@ -68,15 +62,38 @@ void frmResumora::Load() {
 }
 
 void frmResumora::RegisterSessionNotifications() {
-  sessionServicesReady_.Reset();
+  StopWaitingForSessionServices();
   const DWORD error = sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
   if (error == 0) ++sessionRegistrations_;
-  // At logon a plugin can start before the session services; they set this
-  // event once they take registrations. Any other failure only means that no
-  // unlock is reported.
+  // At logon a plugin can start before the session services; they set their
+  // ready event once they take registrations. Any other failure only means
+  // that no unlock is reported.
   if (error != RPC_S_INVALID_BINDING) return;
-  zelmik::UniqueHandle ready(OpenEventA(SYNCHRONIZE, FALSE, kSessionServicesReadyEvent));
-  sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
+  sessionServicesTicks_ = kSessionServicesRetries;
+  LookForSessionServices();
+}
+
+void frmResumora::LookForSessionServices() {
+  if (zelmik::UniqueHandle ready = sessions_.OpenServicesReadyEvent()) {
+    StopWaitingForSessionServices();
+    sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
+  } else if (sessionServicesTicks_ > 0) {
+    SetTimer(Handle(), kSessionServicesTimerId, kSessionServicesRetryMs, nullptr);
+  } else {
+    StopWaitingForSessionServices();
+  }
+}
+
+void frmResumora::OnTimer(UINT_PTR id) {
+  if (id != kSessionServicesTimerId || sessionServicesTicks_ == 0) return;
+  --sessionServicesTicks_;
+  LookForSessionServices();
+}
+
+void frmResumora::StopWaitingForSessionServices() {
+  sessionServicesReady_.Reset();
+  if (Handle()) KillTimer(Handle(), kSessionServicesTimerId);
+  sessionServicesTicks_ = 0;
 }
 
 void frmResumora::OnSessionServicesReady() {
@@ -119,7 +136,7 @@ void frmResumora::Shutdown() { Unload(); }
 
 void frmResumora::FormUnload(std::int16_t UnloadMode) {
   hostProcess_.Reset();
-  sessionServicesReady_.Reset();
+  StopWaitingForSessionServices();
   UnregisterSessionNotifications();
   subclass_.reset();
   // The dialog's system menu or a move of it may be open, and the message

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "AppWindow.h"
+#include "ErrorDialogs.h"
 #include "ExitCodes.h"
 #include "JoinHost.h"
 #include "SessionNotifications.h"
@@ -59,4 +60,7 @@ using resumora::ExitCode;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { RunPlugin(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  resumora::SilenceErrorDialogs();
+  RunPlugin();
+}

@@ -1,6 +1,7 @@
 // The process's message loop. Besides messages it waits on kernel objects
 // (a process that may end, an event that may be set) in the same call, so
-// that an idle process uses no processor time: no timers, no polling.
+// that an idle process uses no processor time: no polling. (A timer that a
+// form sets on its window comes as an ordinary WM_TIMER message.)
 // Keyboard messages for a shown form go through the form's dialog handling
 // (Tab between its controls). A WM_TIMER that names a timer procedure is
 // dropped: the program sets none, so another program posted it, and Wine's

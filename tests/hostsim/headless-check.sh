@@ -51,7 +51,7 @@ passes() {
   env "$@" bash "$bin/zelmik-check.sh" "$bin/Resumora.exe" --strict >"$out/$name" 2>&1
   local rc=$?
   tr -d '\r' <"$out/$name"
-  [ $rc -eq 0 ] && grep -q '^11 passed, 0 failed, 0 warned, 0 skipped' "$out/$name"
+  [ $rc -eq 0 ] && grep -q '^15 passed, 0 failed, 0 warned, 0 skipped' "$out/$name"
 }
 # The note that names zelmik-wine.sh's prefix and the user's, left alone.
 names_prefixes() {

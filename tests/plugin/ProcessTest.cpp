@@ -56,12 +56,13 @@ class Child {
   UniqueHandle process_;
 };
 
-Child Launch(const std::string& commandLine) {
+Child Launch(const std::string& commandLine, DWORD creationFlags = 0) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   std::string line = commandLine;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &startup,
+                      &started)) {
     return Child();
   }
   CloseHandle(started.hThread);
@@ -417,6 +418,30 @@ TEST_F(PluginProcess, ARefusedRegistrationIsAnOrdinaryEnd) {
   ASSERT_TRUE(plugin_);
   EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "not taken for a host out of reach";
   EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
+}
+
+// msvcrt's failures (its abort, its runtime error exit) show a message box
+// in a GUI program unless its error mode says otherwise; the probe ends with
+// 77 as soon as any window is made. Left untold, the box is there: the probe
+// can see one. Started with Windows' default error mode, not the test's, so
+// that the flags are the probe's own.
+TEST(PluginProcessAlone, AnAbortInsideTheRuntimeShowsNothingAndEnds) {
+  struct AbortCase {
+    const char* argument;
+    long exitCode;
+  };
+  const AbortCase cases[] = {
+      {"", 3},
+      {" amsg", 255},
+      {" untold amsg", 77},
+      {" mode", SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX},
+  };
+  for (const AbortCase& c : cases) {
+    SCOPED_TRACE(std::string("resumora_abort_probe.exe") + c.argument);
+    Child probe = Launch(ProgramHere("resumora_abort_probe.exe") + c.argument, CREATE_DEFAULT_ERROR_MODE);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(WaitForExit(probe), c.exitCode) << "77: a message box was made";
+  }
 }
 
 TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
