@@ -199,6 +199,7 @@ kernel32.dll ReadFile                               7
 kernel32.dll ReadProcessMemory                      7
 kernel32.dll ReclaimVirtualMemory                   8.1
 kernel32.dll RegisterBadMemoryNotification          8
+kernel32.dll RegisterWaitForSingleObject            7
 kernel32.dll ReleaseActCtx                          7
 kernel32.dll ReleaseMutex                           7
 kernel32.dll ReleaseSRWLockExclusive                7
@@ -211,6 +212,7 @@ kernel32.dll RtlCaptureContext                      7
 kernel32.dll RtlLookupFunctionEntry                 7
 kernel32.dll RtlUnwindEx                            7
 kernel32.dll RtlVirtualUnwind                       7
+kernel32.dll SearchPathA                            7
 kernel32.dll SetDefaultDllDirectories               8
 kernel32.dll SetErrorMode                           7
 kernel32.dll SetEvent                               7
@@ -241,6 +243,7 @@ kernel32.dll TlsSetValue                            7
 kernel32.dll TryEnterCriticalSection                7
 kernel32.dll UnmapViewOfFile                        7
 kernel32.dll UnregisterBadMemoryNotification        8
+kernel32.dll UnregisterWaitEx                       7
 kernel32.dll VirtualAlloc                           7
 kernel32.dll VirtualFree                            7
 kernel32.dll VirtualProtect                         7
@@ -371,8 +374,10 @@ msvcrt.dll   towupper                               7
 msvcrt.dll   ungetc                                 7
 msvcrt.dll   ungetwc                                7
 msvcrt.dll   vfprintf                               7
+msvcrt.dll   wcscat                                 7
 msvcrt.dll   wcscmp                                 7
 msvcrt.dll   wcscoll                                7
+msvcrt.dll   wcscpy                                 7
 msvcrt.dll   wcsftime                               7
 msvcrt.dll   wcslen                                 7
 msvcrt.dll   wcsstr                                 7

@@ -6,9 +6,10 @@
 #       SHA256SUMS of those four, in a folder Resumora-<version>.
 #   ZelmikHostLink-<version>-win32.zip  for plugin authors: the host link's
 #       kit as `cmake --install` lays it out (headers, libraries, the CMake
-#       package, zelmik-hostsim.exe, zelmik-check.sh and its run helper, the
-#       guide, the simulator's reference, the example), the licence, the
-#       notices of what zelmik-hostsim.exe links in statically, and SHA256SUMS
+#       package, zelmik.dll and its import libraries, zelmik-hostsim.exe,
+#       zelmik-check.sh and its run helper, the guide, the simulator's
+#       reference, the examples), the licence, the notices of what
+#       zelmik-hostsim.exe and zelmik.dll link in statically, and SHA256SUMS
 #       of every other file, in a folder ZelmikHostLink-<version>.
 #   ZelmikHostLink-<version>-win64.zip  the same kit for 64-bit plugins: the
 #       host link built with the 64-bit toolchain (build/hostlink-x86_64, which
@@ -57,7 +58,7 @@ version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
 # A release is an optimized build (the project's default).
 targets=()
 wants plugin && targets+=(Resumora)
-wants kit && targets+=(zelmik-hostsim zelmik_hostlink zelmik_wire zelmik_util hostlink_x86_64)
+wants kit && targets+=(zelmik-hostsim zelmik_hostlink zelmik_wire zelmik_util zelmik_c zelmik_c_msvc_lib hostlink_x86_64)
 kit64_off() { grep -q '^RESUMORA_KIT64:BOOL=OFF$' "$build/CMakeCache.txt" 2>/dev/null; }
 if wants kit && kit64_off; then
   echo "package: $build is configured with RESUMORA_KIT64=OFF, so it has no host link for 64-bit plugins" \
@@ -147,7 +148,8 @@ finish_kit() {
   local name=$1 zip=$2
   local dir=$stage/$name files
   crlf < "$root/LICENSE" > "$dir/LICENSE.txt"
-  third_party_notices zelmik-hostsim.exe "the Resumora project's own code" | crlf > "$dir/THIRD-PARTY-NOTICES.txt"
+  third_party_notices "zelmik-hostsim.exe (and zelmik.dll)" "the Resumora project's own code" |
+    crlf > "$dir/THIRD-PARTY-NOTICES.txt"
   mapfile -t files < <(cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   sums "$name" "${files[@]}"
   zip_folder "$name" "$zip"
@@ -171,6 +173,8 @@ package_kits() {
   local simulator=$dir/bin/zelmik-hostsim.exe
   [ -f "$simulator" ] || { echo "package: $build installs no zelmik-hostsim.exe: build first, or leave out --no-build" >&2; exit 1; }
   "$root/scripts/check-imports.sh" "$simulator" >/dev/null
+  [ -f "$dir/bin/zelmik.dll" ] || { echo "package: $build installs no zelmik.dll: build first, or leave out --no-build" >&2; exit 1; }
+  "$root/scripts/check-imports.sh" "$dir/bin/zelmik.dll" >/dev/null
   [ -f "$hostlink64/cmake_install.cmake" ] ||
     { echo "package: $hostlink64 holds no build of the host link for 64-bit plugins: build first (the project's" \
            "build makes it while RESUMORA_KIT64 is ON, with x86_64-w64-mingw32-g++-posix), or leave out --no-build" >&2
@@ -182,6 +186,8 @@ package_kits() {
   find "$dir64" -mindepth 1 -depth -type d -empty -delete
   cmake --install "$hostlink64" --prefix "$dir64" --strip >/dev/null
   rm -rf "$hostlink32"
+  [ -f "$dir64/bin/zelmik.dll" ] || { echo "package: $hostlink64 installs no zelmik.dll" >&2; exit 1; }
+  "$root/scripts/check-imports.sh" "$dir64/bin/zelmik.dll" >/dev/null
 
   finish_kit "$name" "$name-win32.zip"
   finish_kit "$name-win64" "$name-win64.zip"

@@ -84,7 +84,7 @@ $present"
   done < <(cd "$prefix" && find . -type f | sed 's|^\./||')
   [ "$(formats "$prefix/lib/libzelmik_hostlink.a")" = "$arch" ] || fail "the $kit kit's host link is no $arch library"
   local docs=$prefix/share/doc/ZelmikHostLink
-  bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md"
+  bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md" "$docs/C-INTERFACE.md"
 }
 
 # build_example KIT FOLDER PROCESSOR ARCH: the consumer and the example, against the unpacked kit.
@@ -108,6 +108,24 @@ build_example() {
     fail "the $kit example found another ZelmikHostLink than the one in $prefix"
   [ "$(formats "$plugin")" = "$arch" ] || fail "the $kit example is $(formats "$plugin") code, not $arch"
   "$root/scripts/check-imports.sh" "$plugin"
+
+  step "$kit: the C interface of the kit, and the C example built against it alone"
+  bash "$root/tests/capi/exports-match-header.sh" "$processor-w64-mingw32-gcc-posix" \
+    "$prefix/include/zelmik/zelmik_c.h" "$prefix/bin/zelmik.dll" "$prefix/lib/libzelmik.dll.a" "$prefix/lib/zelmik.lib"
+  "$root/scripts/check-imports.sh" "$prefix/bin/zelmik.dll"
+  cmake -S "$docs/examples/switch-log-c" -B "$work/$kit/example-c" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+  cmake --build "$work/$kit/example-c"
+  local plugin_c=$work/$kit/example-c/SwitchLog.exe
+  [ "$(formats "$plugin_c")" = "$arch" ] || fail "the $kit C example is $(formats "$plugin_c") code, not $arch"
+  cmp "$work/$kit/example-c/zelmik.dll" "$prefix/bin/zelmik.dll" ||
+    fail "the $kit C example's build put no copy of the kit's zelmik.dll beside it"
+  # Beside Windows' own DLLs it imports zelmik.dll, which goes with it.
+  local findings others
+  findings=$("$root/scripts/check-imports.sh" "$plugin_c" 2>&1 >/dev/null || true)
+  [[ $findings == *zelmik.dll* ]] || fail "the $kit C example does not import zelmik.dll"
+  others=$(grep -v 'zelmik\.dll' <<<"$findings" || true)
+  [ -z "$others" ] || fail "the $kit C example imports more than Windows' own DLLs and zelmik.dll: $others"
 }
 
 for row in "${kits[@]}"; do
@@ -150,6 +168,9 @@ for row in "${kits[@]}"; do
   read -r -a options <<<"$(wine_options "$kit")"
   bash "$here/run-example.sh" "$prefix/bin" "$work/$kit/example/SwitchLog.exe" \
     "$prefix/share/doc/ZelmikHostLink/examples/switch-log/switch-log.hsim" "$work/$kit/run" "${options[@]}"
-  echo "kit: the $kit example built against the unpacked $kit kit alone, logged every switch and passed the check"
+  step "$kit: the same for the C example"
+  bash "$here/run-example.sh" "$prefix/bin" "$work/$kit/example-c/SwitchLog.exe" \
+    "$prefix/share/doc/ZelmikHostLink/examples/switch-log/switch-log.hsim" "$work/$kit/run-c" "${options[@]}"
+  echo "kit: the $kit examples in C++ and in C built against the unpacked $kit kit alone, logged every switch and passed the check"
 done
 [ -z "$skipped" ] || exit 77
