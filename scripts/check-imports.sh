@@ -254,9 +254,6 @@ kernel32.dll WideCharToMultiByte                    7
 kernel32.dll WriteFile                              7
 kernel32.dll __C_specific_handler                   7
 kernel32.dll GetFileAttributesW                     7
-kernel32.dll RegisterWaitForSingleObject            7
-kernel32.dll SearchPathA                            7
-kernel32.dll UnregisterWaitEx                       7
 msvcrt.dll   __C_specific_handler                   7
 msvcrt.dll   ___lc_codepage_func                    7
 msvcrt.dll   ___mb_cur_max_func                     7
