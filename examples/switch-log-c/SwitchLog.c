@@ -20,7 +20,13 @@ typedef struct SwitchLog {
   int enabled;
   HWND settings; /* the settings window, which Configure shows */
   HWND box;      /* its check box */
+  int shown;     /* the plugin's value as the box last showed it */
 } SwitchLog;
+
+static int Checked(const SwitchLog *plugin) { return SendMessageW(plugin->box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+static void SetChecked(SwitchLog *plugin, int checked) {
+  SendMessageW(plugin->box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 /* ---- The events ------------------------------------------------------------ */
 
@@ -30,9 +36,15 @@ static void ZELMIK_CALL Load(void *context) {
   zelmik_load_settings(plugin->host); /* the stored value arrives as IntegerOptionValue */
 }
 
+/* A value the host sends while the settings window is open is shown in it,
+ * unless the user has changed the box since it last showed the plugin's
+ * value. */
 static void ZELMIK_CALL IntegerOptionValue(void *context, int ID, int Value) {
   SwitchLog *plugin = (SwitchLog *)context;
-  if (ID == LOG_SWITCHES) plugin->enabled = Value != 0;
+  if (ID != LOG_SWITCHES) return;
+  plugin->enabled = Value != 0;
+  if (Checked(plugin) == plugin->shown) SetChecked(plugin, plugin->enabled);
+  plugin->shown = plugin->enabled;
 }
 
 static void ZELMIK_CALL Switched(void *context, short FromDesktop, short ToDesktop, short Flags, short Trigger) {
@@ -55,7 +67,8 @@ static void ZELMIK_CALL Switched(void *context, short FromDesktop, short ToDeskt
  * hang as long as the box is open. The settings window is modeless. */
 static void ZELMIK_CALL Configure(void *context) {
   SwitchLog *plugin = (SwitchLog *)context;
-  SendMessageW(plugin->box, BM_SETCHECK, plugin->enabled ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetChecked(plugin, plugin->enabled);
+  plugin->shown = plugin->enabled;
   ShowWindow(plugin->settings, SW_SHOW);
 }
 
@@ -99,9 +112,15 @@ static LRESULT CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, L
   if (!plugin || window != plugin->settings) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
     case WM_COMMAND:
+      /* OK hands on only what the user changed: a box left as it was shown
+       * writes nothing, so it never puts back a value that the host has
+       * since replaced. */
       if (LOWORD(wParam) == IDOK) {
         ShowWindow(window, SW_HIDE);
-        Store(plugin, SendMessageW(plugin->box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (Checked(plugin) != plugin->shown) {
+          plugin->shown = Checked(plugin);
+          Store(plugin, plugin->shown);
+        }
       }
       return 0;
     case WM_CLOSE: /* the close box hides the window; it stays for the next Configure */
