@@ -19,7 +19,7 @@ static const char kAppClass[] = "CProbeApp";
 static const char kFormClass[] = "CProbeForm";
 
 struct probe {
-  zelmik *host;
+  zelmik_connector *host;
   HWND app;
   HWND form;
   const char *name;

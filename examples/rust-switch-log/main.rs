@@ -28,7 +28,7 @@ use win32::wide;
 // the plugin is only ever reached through shared references: what changes
 // lives in Cells.
 struct SwitchLog {
-    host: Cell<*mut zelmik::zelmik>,
+    host: Cell<*mut zelmik::zelmik_connector>,
     enabled: Cell<bool>,
     log: Option<PathBuf>,
     settings: Settings,

@@ -17,7 +17,7 @@ pub const ZELMIK_TEXT_SIZE: usize = 1024;
 
 // The connector: only pointers to it exist.
 #[repr(C)]
-pub struct zelmik {
+pub struct zelmik_connector {
     _opaque: [u8; 0],
 }
 
@@ -46,60 +46,60 @@ pub type zelmik_diagnostics = Option<unsafe extern "system" fn(Context, *const c
 
 #[link(name = "zelmik")]
 extern "system" {
-    pub fn zelmik_create(events: *const zelmik_events, context: *mut c_void) -> *mut zelmik;
-    pub fn zelmik_destroy(connector: *mut zelmik);
+    pub fn zelmik_create(events: *const zelmik_events, context: *mut c_void) -> *mut zelmik_connector;
+    pub fn zelmik_destroy(connector: *mut zelmik_connector);
 
-    pub fn zelmik_connect_w(connector: *mut zelmik, Name: *const u16) -> i32;
-    pub fn zelmik_connect_a(connector: *mut zelmik, Name: *const c_char) -> i32;
-    pub fn zelmik_disconnect(connector: *mut zelmik, Flags: i32) -> i32;
-    pub fn zelmik_leave(connector: *mut zelmik) -> i32;
+    pub fn zelmik_connect_w(connector: *mut zelmik_connector, Name: *const u16) -> i32;
+    pub fn zelmik_connect_a(connector: *mut zelmik_connector, Name: *const c_char) -> i32;
+    pub fn zelmik_disconnect(connector: *mut zelmik_connector, Flags: i32) -> i32;
+    pub fn zelmik_leave(connector: *mut zelmik_connector) -> i32;
 
-    pub fn zelmik_switch_desktop(connector: *mut zelmik, Desktop: i16, Flags: i16) -> i32;
-    pub fn zelmik_current_desktop(connector: *mut zelmik, Desktop: *mut i16) -> i32;
-    pub fn zelmik_desktop_count(connector: *mut zelmik, Count: *mut i16) -> i32;
-    pub fn zelmik_get_desktop_name_w(connector: *mut zelmik, Desktop: i32, buffer: *mut u16, size: i32) -> i32;
-    pub fn zelmik_get_desktop_name_a(connector: *mut zelmik, Desktop: i32, buffer: *mut c_char, size: i32) -> i32;
-    pub fn zelmik_set_desktop_wallpaper_w(connector: *mut zelmik, Desktop: i32, Wallpaper: *const u16, Style: i32,
+    pub fn zelmik_switch_desktop(connector: *mut zelmik_connector, Desktop: i16, Flags: i16) -> i32;
+    pub fn zelmik_current_desktop(connector: *mut zelmik_connector, Desktop: *mut i16) -> i32;
+    pub fn zelmik_desktop_count(connector: *mut zelmik_connector, Count: *mut i16) -> i32;
+    pub fn zelmik_get_desktop_name_w(connector: *mut zelmik_connector, Desktop: i32, buffer: *mut u16, size: i32) -> i32;
+    pub fn zelmik_get_desktop_name_a(connector: *mut zelmik_connector, Desktop: i32, buffer: *mut c_char, size: i32) -> i32;
+    pub fn zelmik_set_desktop_wallpaper_w(connector: *mut zelmik_connector, Desktop: i32, Wallpaper: *const u16, Style: i32,
                                           Force: i32)
                                           -> i32;
-    pub fn zelmik_set_desktop_wallpaper_a(connector: *mut zelmik, Desktop: i32, Wallpaper: *const c_char,
+    pub fn zelmik_set_desktop_wallpaper_a(connector: *mut zelmik_connector, Desktop: i32, Wallpaper: *const c_char,
                                           Style: i32, Force: i32)
                                           -> i32;
 
-    pub fn zelmik_set_switching_exception(connector: *mut zelmik, hWnd: Hwnd, ExceptionType: i32) -> i32;
-    pub fn zelmik_get_switching_exception(connector: *mut zelmik, hWnd: Hwnd, ExceptionType: *mut i32) -> i32;
+    pub fn zelmik_set_switching_exception(connector: *mut zelmik_connector, hWnd: Hwnd, ExceptionType: i32) -> i32;
+    pub fn zelmik_get_switching_exception(connector: *mut zelmik_connector, hWnd: Hwnd, ExceptionType: *mut i32) -> i32;
 
-    pub fn zelmik_register_integer_option_w(connector: *mut zelmik, ID: i32, Name: *const u16) -> i32;
-    pub fn zelmik_register_integer_option_a(connector: *mut zelmik, ID: i32, Name: *const c_char) -> i32;
-    pub fn zelmik_register_string_option_w(connector: *mut zelmik, ID: i32, Name: *const u16) -> i32;
-    pub fn zelmik_register_string_option_a(connector: *mut zelmik, ID: i32, Name: *const c_char) -> i32;
-    pub fn zelmik_set_integer_option(connector: *mut zelmik, ID: i32, Value: i32) -> i32;
-    pub fn zelmik_set_string_option_w(connector: *mut zelmik, ID: i32, Value: *const u16) -> i32;
-    pub fn zelmik_set_string_option_a(connector: *mut zelmik, ID: i32, Value: *const c_char) -> i32;
-    pub fn zelmik_load_settings(connector: *mut zelmik) -> i32;
-    pub fn zelmik_save_settings(connector: *mut zelmik) -> i32;
+    pub fn zelmik_register_integer_option_w(connector: *mut zelmik_connector, ID: i32, Name: *const u16) -> i32;
+    pub fn zelmik_register_integer_option_a(connector: *mut zelmik_connector, ID: i32, Name: *const c_char) -> i32;
+    pub fn zelmik_register_string_option_w(connector: *mut zelmik_connector, ID: i32, Name: *const u16) -> i32;
+    pub fn zelmik_register_string_option_a(connector: *mut zelmik_connector, ID: i32, Name: *const c_char) -> i32;
+    pub fn zelmik_set_integer_option(connector: *mut zelmik_connector, ID: i32, Value: i32) -> i32;
+    pub fn zelmik_set_string_option_w(connector: *mut zelmik_connector, ID: i32, Value: *const u16) -> i32;
+    pub fn zelmik_set_string_option_a(connector: *mut zelmik_connector, ID: i32, Value: *const c_char) -> i32;
+    pub fn zelmik_load_settings(connector: *mut zelmik_connector) -> i32;
+    pub fn zelmik_save_settings(connector: *mut zelmik_connector) -> i32;
 
-    pub fn zelmik_register_hotkey_w(connector: *mut zelmik, ID: i32, Name: *const u16) -> i32;
-    pub fn zelmik_register_hotkey_a(connector: *mut zelmik, ID: i32, Name: *const c_char) -> i32;
-    pub fn zelmik_insert_main_menu_item_w(connector: *mut zelmik, ID: i32, Name: *const u16, hIcon: Hicon) -> i32;
-    pub fn zelmik_insert_main_menu_item_a(connector: *mut zelmik, ID: i32, Name: *const c_char, hIcon: Hicon)
+    pub fn zelmik_register_hotkey_w(connector: *mut zelmik_connector, ID: i32, Name: *const u16) -> i32;
+    pub fn zelmik_register_hotkey_a(connector: *mut zelmik_connector, ID: i32, Name: *const c_char) -> i32;
+    pub fn zelmik_insert_main_menu_item_w(connector: *mut zelmik_connector, ID: i32, Name: *const u16, hIcon: Hicon) -> i32;
+    pub fn zelmik_insert_main_menu_item_a(connector: *mut zelmik_connector, ID: i32, Name: *const c_char, hIcon: Hicon)
                                           -> i32;
-    pub fn zelmik_language_file_w(connector: *mut zelmik, buffer: *mut u16, size: i32) -> i32;
-    pub fn zelmik_language_file_a(connector: *mut zelmik, buffer: *mut c_char, size: i32) -> i32;
-    pub fn zelmik_portable(connector: *mut zelmik, Portable: *mut i32) -> i32;
+    pub fn zelmik_language_file_w(connector: *mut zelmik_connector, buffer: *mut u16, size: i32) -> i32;
+    pub fn zelmik_language_file_a(connector: *mut zelmik_connector, buffer: *mut c_char, size: i32) -> i32;
+    pub fn zelmik_portable(connector: *mut zelmik_connector, Portable: *mut i32) -> i32;
 
-    pub fn zelmik_set_diagnostics(connector: *mut zelmik, sink: zelmik_diagnostics, context: *mut c_void) -> i32;
+    pub fn zelmik_set_diagnostics(connector: *mut zelmik_connector, sink: zelmik_diagnostics, context: *mut c_void) -> i32;
 
-    pub fn zelmik_get_zelmik_window(connector: *const zelmik) -> Hwnd;
-    pub fn zelmik_handle_message(connector: *mut zelmik, hWnd: Hwnd, uMsg: u32, wParam: usize, lParam: isize,
+    pub fn zelmik_get_zelmik_window(connector: *const zelmik_connector) -> Hwnd;
+    pub fn zelmik_handle_message(connector: *mut zelmik_connector, hWnd: Hwnd, uMsg: u32, wParam: usize, lParam: isize,
                                  Result: *mut isize)
                                  -> i32;
-    pub fn zelmik_hwnd(connector: *const zelmik) -> Hwnd;
-    pub fn zelmik_host_wnd(connector: *const zelmik) -> Hwnd;
-    pub fn zelmik_plugin_id(connector: *const zelmik) -> i32;
-    pub fn zelmik_is_connected(connector: *const zelmik) -> i32;
-    pub fn zelmik_has_reply_block(connector: *const zelmik) -> i32;
-    pub fn zelmik_registration_error(connector: *const zelmik) -> u32;
+    pub fn zelmik_hwnd(connector: *const zelmik_connector) -> Hwnd;
+    pub fn zelmik_host_wnd(connector: *const zelmik_connector) -> Hwnd;
+    pub fn zelmik_plugin_id(connector: *const zelmik_connector) -> i32;
+    pub fn zelmik_is_connected(connector: *const zelmik_connector) -> i32;
+    pub fn zelmik_has_reply_block(connector: *const zelmik_connector) -> i32;
+    pub fn zelmik_registration_error(connector: *const zelmik_connector) -> u32;
 
-    pub fn zelmik_run_message_loop(connector: *const zelmik, hostEndedCode: i32, dialog: Hwnd) -> i32;
+    pub fn zelmik_run_message_loop(connector: *const zelmik_connector, hostEndedCode: i32, dialog: Hwnd) -> i32;
 }
