@@ -22,11 +22,11 @@ using resumora::ExitCode;
 // unloaded (it has answered the host, disconnected and released its reply
 // block) nothing is left that the host or the user can see, and what remains
 // (the hidden application window, the window classes, the loop's memory)
-// goes with the process. Destroying it first took about 0.4 ms of the 1.7 ms
-// from the host's Shutdown to the process's end, under Wine.
-// Ending with ExitProcess also leaves out the C++ runtime's exit processing
-// (its atexit list, the thread library's clean-up), which has nothing to
-// release for this program and took about a fifth of the rest of that time.
+// goes with the process: destroying it first only made the host's Shutdown
+// slower to end the process. Ending with ExitProcess also leaves out the C++
+// runtime's exit processing (its atexit list, the thread library's
+// clean-up), which has nothing to release for this program. The figures are
+// in bench/README.md, "Shutdown".
 [[noreturn]] void End(resumora::InstanceGuard& instance, ExitCode code) {
   // The next copy may start once this one has left the host.
   instance.Release();

@@ -38,8 +38,9 @@ void Window::RegisterWindowClass(const char* className) {
   wc.lpfnWndProc = &zelmik::internal::WindowProcedure<Window, windows, &Window::OnWindowMessage>;
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  // No class icon: loading the system's default one took about 7 ms of every
-  // start under Wine, for windows that stay hidden; a shown form sets its own.
+  // No class icon: loading the system's default one was most of the forms
+  // layer's start-up under Wine (bench/README.md, "Start-up: the class
+  // icon"), for windows that stay hidden; a shown form sets its own.
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = className;
   RegisterClassExA(&wc);

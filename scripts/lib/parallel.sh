@@ -21,8 +21,8 @@ cpu_count() {
 }
 
 # Twice as many tests as CPUs: a test spends much of its time waiting on its
-# Wine processes (on 2 cores the suite takes 28 s instead of 45 s, on 16 the
-# same).
+# Wine processes, so on a few cores the suite ends sooner that way, and on
+# many it ends no later.
 ctest_jobs() {
   local cpus
   [ -z "${CTEST_PARALLEL_LEVEL:-}" ] || return 0

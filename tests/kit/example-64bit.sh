@@ -38,7 +38,7 @@ cmake -S "$root/examples/switch-log" -B "$work/example" \
   -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 cmake --build "$work/example"
 plugin=$work/example/SwitchLog.exe
-x86_64-w64-mingw32-objdump -f "$plugin" | grep -q 'file format pei-x86-64' ||
+grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$plugin")" ||
   fail "SwitchLog.exe is not a 64-bit program: $(x86_64-w64-mingw32-objdump -f "$plugin" | grep format)"
 "$root/scripts/check-imports.sh" "$plugin"
 
@@ -48,7 +48,8 @@ if cmake -S "$root/examples/switch-log" -B "$work/mismatch" -DCMAKE_PREFIX_PATH=
      -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$work/mismatch.log" 2>&1; then
   fail "a 64-bit project took the 32-bit package"
 fi
-tr -s ' \n' '  ' <"$work/mismatch.log" | grep -q "considered but not accepted: .*ZelmikHostLinkConfig.cmake, version: [0-9.]* (32bit)" ||
+grep -q "considered but not accepted: .*ZelmikHostLinkConfig.cmake, version: [0-9.]* (32bit)" \
+  <<<"$(tr -s ' \n' '  ' <"$work/mismatch.log")" ||
   { cat "$work/mismatch.log"; fail "the 64-bit project was turned away without the reason the guide gives"; }
 
 step "under the 32-bit simulator, in a 64-bit Wine prefix"

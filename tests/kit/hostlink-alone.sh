@@ -22,7 +22,7 @@ if cmake -S "$hostlink" -B "$work/native" >"$work/native.log" 2>&1; then
   fail "a native configuration of the Win32 targets went through"
 fi
 # CMake wraps the message: compare it with its lines joined.
-tr -s ' \n' '  ' <"$work/native.log" | grep -q "Windows library built with MinGW-w64, but this build targets Linux" || {
+grep -q "Windows library built with MinGW-w64, but this build targets Linux" <<<"$(tr -s ' \n' '  ' <"$work/native.log")" || {
   cat "$work/native.log"; fail "the native configuration failed without saying why"; }
 
 step "native, the wire format alone"

@@ -33,7 +33,7 @@ mapfile -t names < <(
     echo RunMessageLoop; } |
     grep -vxE 'Zelmik|operator|Deleter|Ptr|unique_ptr|function|void|Diagnostics' | sort -u)
 for name in "${names[@]}"; do
-  printf '%s\n' "${signatures[@]}" | grep -qE "(^|[ *&:])$name\(" || fail "$name has no row"
+  grep -qE "(^|[ *&:])$name\(" <<<"$(printf '%s\n' "${signatures[@]}")" || fail "$name has no row"
 done
 [ $status = 0 ] && echo "reference: ${#signatures[@]} signatures, every one the headers', for ${#names[@]} names"
 exit $status

@@ -112,7 +112,7 @@ check "no session folder is left" \
 left_processes() {
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -q "^WINEPREFIX=$template.sessions/" && echo "${p#/proc/}"
+    grep -q "^WINEPREFIX=$template.sessions/" <<<"$(tr '\0' '\n' 2>/dev/null <"$p/environ")" && echo "${p#/proc/}"
   done
   return 0
 }

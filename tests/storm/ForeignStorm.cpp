@@ -31,9 +31,9 @@ struct Target {
 };
 
 // A hang guard: Wine does not always honour a send's time limit once the
-// receiver has faulted inside a message. A plugin that takes half a minute
-// over one message is ended with this exit code, so that the test fails at
-// that message instead of at CTest's limit.
+// receiver has faulted inside a message. A plugin that answers nothing for
+// kHungAfter is ended with this exit code, so that the test fails at that
+// message instead of at CTest's limit.
 constexpr UINT kEndedByHangGuard = 98;
 
 class HangGuard {
@@ -43,7 +43,7 @@ class HangGuard {
           std::unique_lock lock(mutex_);
           while (!done_) {
             const std::size_t seen = progress_;
-            if (wake_.wait_for(lock, 30s, [&] { return done_ || progress_ != seen; })) continue;
+            if (wake_.wait_for(lock, kHungAfter, [&] { return done_ || progress_ != seen; })) continue;
             TerminateProcess(process_, kEndedByHangGuard);
             return;
           }
@@ -130,7 +130,7 @@ TEST(ForeignStorm, UserDataOverwrittenThroughoutTheTrafficChangesNothing) {
       const WPARAM wParam = value();
       const LPARAM lParam = static_cast<LPARAM>(value());
       SetLastError(0);
-      const bool answered = Send(t.hWnd, shots[i].message, wParam, lParam, 2s).has_value();
+      const bool answered = Send(t.hWnd, shots[i].message, wParam, lParam, kHungAfter).has_value();
       ASSERT_TRUE(answered || GetLastError() != ERROR_TIMEOUT)
           << "the plugin stopped answering at " << t.name << " message " << shots[i].message << " after " << i
           << " messages";

@@ -71,6 +71,13 @@ std::vector<HWND> WindowsOfProcess(DWORD pid);
 // `pid` and returns the windows that took it (read back from outside).
 std::vector<HWND> OverwriteUserData(DWORD pid, const std::function<LONG_PTR(HWND)>& value);
 
+// How long a storm waits for one answer before it calls the plugin hung. A
+// limit, not a budget: what an answer takes depends on the machine's load
+// (the first Configure builds the dialog, which under heavy load has taken
+// more than 2 s), so the storms judge whether the plugin answers, and only a
+// plugin that answers nothing for this long is taken for hung.
+constexpr std::chrono::milliseconds kHungAfter = 60s;
+
 // SendMessageTimeout with a hang guard: the answer, or nothing when the
 // message could not be delivered in time.
 std::optional<LRESULT> Send(HWND target, UINT message, WPARAM wParam, LPARAM lParam,

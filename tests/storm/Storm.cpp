@@ -229,15 +229,40 @@ class Storm {
   }
   std::size_t TimedOut() const { return timedOut_; }
   const std::string& FirstTimeout() const { return firstTimeout_; }
+  // The longest wait for an answer, and what it answered: shown, not judged.
+  std::string Slowest() const { return std::to_string(slowest_.time.count()) + " ms, for " + slowest_.what; }
 
  private:
+  struct LongestWait {
+    std::chrono::milliseconds time{0};
+    std::string what;
+  };
+  // Keeps the longest of the waits it measures.
+  class Stopwatch {
+   public:
+    Stopwatch(LongestWait& slowest, const std::string& what) : slowest_(slowest), what_(what) {}
+    ~Stopwatch() {
+      const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              start_);
+      if (time > slowest_.time) slowest_ = {time, what_};
+    }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+   private:
+    LongestWait& slowest_;
+    const std::string& what_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  };
+
   void Note(std::string line) { recent_[sent_++ % kRecent] = std::move(line); }
 
   void Deliver(const Target& target, UINT message, WPARAM wParam, LPARAM lParam) {
     Note(std::string(target.name) + " message 0x" + Hex(message) + " wParam 0x" + Hex(wParam) + " lParam 0x" +
          Hex(static_cast<std::uint32_t>(lParam)));
     SetLastError(0);
-    if (Send(target.hWnd, message, wParam, lParam, 2s)) return;
+    const Stopwatch watch(slowest_, recent_[(sent_ - 1) % kRecent]);
+    if (Send(target.hWnd, message, wParam, lParam, kHungAfter)) return;
     if (GetLastError() != ERROR_TIMEOUT) return;  // refused by the system, not hung
     if (timedOut_++ == 0)
       firstTimeout_ = std::string(target.name) + " message " + std::to_string(message) + " wParam " +
@@ -248,7 +273,8 @@ class Storm {
     Note("record code " + std::to_string(code) + " of " + std::to_string(payload.size()) + " bytes from 0x" +
          Hex(reinterpret_cast<std::uintptr_t>(sender)) + " to 0x" + Hex(reinterpret_cast<std::uintptr_t>(target)));
     SetLastError(0);
-    if (SendRecord(target, sender, code, payload, 2s)) return;
+    const Stopwatch watch(slowest_, recent_[(sent_ - 1) % kRecent]);
+    if (SendRecord(target, sender, code, payload, kHungAfter)) return;
     if (GetLastError() == ERROR_TIMEOUT && timedOut_++ == 0) firstTimeout_ = "record " + std::to_string(code);
   }
 
@@ -268,6 +294,7 @@ class Storm {
   std::size_t sent_ = 0;
   std::size_t timedOut_ = 0;
   std::string firstTimeout_;
+  LongestWait slowest_;
 };
 
 std::vector<Request> LastRequests(PluginHost& host, std::size_t n) {
@@ -384,7 +411,7 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
         << ", wait " << WaitForSingleObject(plugin.process.Handle(), 0) << ", pid "
         << GetProcessId(plugin.process.Handle()) << "/" << plugin.process.Id();
   }
-  std::printf("storm: %zu messages sent\n", storm.Sent());
+  std::printf("storm: %zu messages sent; the slowest answer took %s\n", storm.Sent(), storm.Slowest().c_str());
 
   ASSERT_TRUE(plugin.process.Running()) << "the plugin ended during the storm";
   for (const auto& t : targets) EXPECT_TRUE(IsWindow(t.hWnd)) << "the " << t.name << " window is gone";
