@@ -45,17 +45,17 @@
  * Text. Every function that takes or gives text comes twice: _w with UTF-16
  * (wchar_t), _a with text in the system's ANSI code page, the form the host
  * speaks. Text in is NUL-terminated; a null pointer is the empty string.
- * Text out is written into the caller's buffer: `size` is the buffer's
- * size in characters (wchar_t for _w, bytes for _a), the terminating NUL
- * included. The function writes as much of the text as fits, always ends it
- * with a NUL when `size` is at least 1, never writes beyond `size`, and
- * returns the text's whole length in characters, without the NUL: a result
- * of `size` or more means the text was cut (it may then end in half of a
- * two-byte character). A null buffer, or a size of 0 or less, writes
- * nothing and only returns the length. It returns -1 when it failed (the
- * buffer then holds the empty string). Every call sends its request to the
- * host again: a buffer of ZELMIK_TEXT_SIZE characters holds every answer
- * the host can give, so a second call is never needed.
+ * Text out ends at its first NUL and is written into the caller's buffer:
+ * `size` is the buffer's size in characters (wchar_t for _w, bytes for _a),
+ * the terminating NUL included. The function writes as much of the text as
+ * fits, always ends it with a NUL when `size` is at least 1, never writes
+ * beyond `size`, and returns the text's whole length in characters, without
+ * the NUL: a result of `size` or more means the text was cut (it may then
+ * end in half of a two-byte character). A null buffer, or a size of 0 or
+ * less, writes nothing and only returns the length. It returns -1 when it
+ * failed (the buffer then holds the empty string). Every call sends its
+ * request to the host again: a buffer of ZELMIK_TEXT_SIZE characters holds
+ * every answer the host can give, so a second call is never needed.
  *
  * Events. zelmik_events holds one function pointer per event of the C++
  * ZelmikEvents, in its order; a null pointer is an event that the plugin
@@ -102,8 +102,9 @@
 #define ZELMIK_NO_VALUE 2
 
 /* Characters that hold every text answer of the host, NUL included: the
- * host answers through a block of 1024 bytes. */
-#define ZELMIK_TEXT_SIZE 1024
+ * host answers through a block of 1024 bytes, which is read to its end at
+ * most. */
+#define ZELMIK_TEXT_SIZE 1025
 
 #ifdef __cplusplus
 extern "C" {
