@@ -22,7 +22,7 @@ class Zelmik::OperationScope {
   explicit OperationScope(Zelmik& connector) : connector_(connector) { ++connector_.busy_; }
   ~OperationScope() {
     if (--connector_.busy_ != 0) return;
-    if (!connector_.released_ && !connector_.leaving_) return;
+    if (!connector_.released_ && connector_.phase_ != Phase::Leaving) return;
     if (answersMessage_) ReplyMessage(answer_);
     if (connector_.released_) {
       delete &connector_;
@@ -44,6 +44,24 @@ class Zelmik::OperationScope {
   LRESULT answer_ = 0;
 };
 
+namespace {
+
+// A window procedure hands the thread's last error back as it found it:
+// whatever the handlers did to it must not pass for the error of the
+// request that their message interrupted.
+class LastErrorKept {
+ public:
+  LastErrorKept() : error_(GetLastError()) {}
+  ~LastErrorKept() { SetLastError(error_); }
+  LastErrorKept(const LastErrorKept&) = delete;
+  LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+ private:
+  DWORD error_;
+};
+
+}  // namespace
+
 void Zelmik::Deleter::operator()(Zelmik* connector) const { Release(connector); }
 
 Zelmik::Ptr Zelmik::Create(ZelmikEvents* owner) { return Ptr(new Zelmik(owner)); }
@@ -61,18 +79,20 @@ Zelmik::~Zelmik() {
 
 void Zelmik::Release(Zelmik* connector) {
   if (!connector) return;
-  connector->owner_ = nullptr;  // the owner is going away: no more events for it
   if (GetCurrentThreadId() != connector->thread_) {
     // Only the connector's own thread can take its window and its subclass
-    // down; freed from here, both would stay and lead the host's next message
-    // to freed memory. It is left as it is instead: a leak, not a crash.
+    // down, and only it may write what that thread reads: freed from here,
+    // both would stay and lead the host's next message to freed memory. It
+    // is left exactly as it is instead: a leak, not a crash.
     connector->Report("the connector was destroyed from another thread", "; it was left in place, not freed");
     return;
   }
+  connector->owner_ = nullptr;  // the owner is going away: no more events for it
   if (connector->busy_ > 0) {
+    // Inert until the outermost operation returns; a Connect that waits for
+    // the host finds the phase changed and gives its number back.
     connector->released_ = true;
-    connector->leaving_ = true;
-    ++connector->joinsAndLeaves_;  // a Connect that waits for the host gives its number back
+    connector->phase_ = Phase::Leaving;
     return;
   }
   delete connector;
@@ -154,65 +174,102 @@ LRESULT Zelmik::SendRecord(std::uint32_t code, const void* payload, std::size_t 
 
 // ---- Joining and leaving ----------------------------------------------------
 
+ConnectionState Zelmik::State() const {
+  switch (phase_) {
+    case Phase::Idle: return ConnectionState::Idle;
+    case Phase::HostNotFound: return ConnectionState::HostNotFound;
+    case Phase::Joining:
+    case Phase::Refused: return ConnectionState::Refused;
+    case Phase::Connected: return ConnectionState::Connected;
+    case Phase::Leaving: return ConnectionState::Leaving;
+  }
+  return ConnectionState::Idle;
+}
+
 bool Zelmik::Connect(std::wstring_view Name) {
   if (!OnOwnThread("Connect")) return false;
   OperationScope scope(*this);
-  ++joinsAndLeaves_;
   registrationError_ = ERROR_SUCCESS;
   // The host would register a plugin that it can never reach.
   if (!hWnd()) return false;
+  // Also a leave that has not run yet: joining again replaces it.
   if (pluginId_ > 0) Disconnect(0);
-  leaving_ = false;  // joining again replaces a leave that has not run yet
 
   hostWnd_ = GetZelmikWindow();
-  if (!hostWnd_) return false;
+  if (!hostWnd_) {
+    phase_ = Phase::HostNotFound;
+    return false;
+  }
 
   // Subclass before asking the host: it may talk to us before it answers.
   Callback::AddSubclass(*this);
+  phase_ = Phase::Refused;  // until the host has accepted
 
   if (Name.empty()) throw std::out_of_range("Connect: the plugin name is empty");
   const std::string ansiName = WideToAnsi(Name);
 
   // While the host decides, its messages reach our handlers. One that
-  // disconnects removes the subclassing made above, one that leaves asks for
-  // that, and one that connects replaces what this call set up: the host's
-  // answer would make a connector that looks connected and hears nothing.
-  // Give the number back.
+  // disconnects removes the subclassing made above, one that leaves or lets
+  // go asks for that, and one that connects replaces what this call set up:
+  // the host's answer would make a connector that looks connected and hears
+  // nothing. Each of them changes the phase; the number is then given back.
   const HWND host = hostWnd_;
-  const std::uint32_t before = joinsAndLeaves_;
   const auto registration = wire::NameRecord(ansiName);
+  phase_ = Phase::Joining;
   // SendMessageA leaves the last error alone when it succeeds: clear it, so
-  // that an error read after a 0 answer is this request's.
+  // that an error read after a 0 answer is this request's (the connector's
+  // own handlers that run during the wait give the error back as they found
+  // it).
   SetLastError(ERROR_SUCCESS);
   const auto answer = static_cast<std::int32_t>(SendRecord(CD_CONNECT, registration));
   if (answer == 0) registrationError_ = GetLastError();
-  if (joinsAndLeaves_ != before) {
+  if (phase_ != Phase::Joining) {
     if (answer > 0) SendMessageA(host, MSG_DISCONNECT, static_cast<WPARAM>(answer), 0);
     return false;
   }
   pluginId_ = answer;
-  if (pluginId_ <= 0) return false;
+  if (pluginId_ <= 0) {
+    phase_ = Phase::Refused;
+    return false;
+  }
+  phase_ = Phase::Connected;
 
   replyBlock_ = std::make_unique<ReplyBlock>(ansiName);
+  ++replyBlocksMade_;
   if (replyBlock_->IsMapped()) SendRecord(CD_SHAREDMEMORY, wire::NameRecord(ansiName));
-  return true;
+  // A handler that ran while the host took the block in may have left.
+  return phase_ == Phase::Connected;
 }
 
 void Zelmik::Disconnect(std::int32_t Flags) {
   if (!OnOwnThread("Disconnect")) return;
+  LeaveNow(Flags, std::nullopt);
+}
+
+void Zelmik::DisconnectWithin(DWORD milliseconds, std::int32_t Flags) {
+  if (!OnOwnThread("DisconnectWithin")) return;
+  LeaveNow(Flags, milliseconds);
+}
+
+void Zelmik::LeaveNow(std::int32_t Flags, std::optional<DWORD> limit) {
   OperationScope scope(*this);
-  leaving_ = false;  // this is the leave
-  const std::uint32_t before = ++joinsAndLeaves_;
   Callback::RemoveSubclass(*this);
-  // The number is handed back once: whatever runs while the host takes the
-  // message in (another window's handler that leaves or joins) finds none.
+  // Everything the registration held is taken first: whatever runs while
+  // the host takes the message in (another window's handler that leaves or
+  // joins) finds no number to hand back a second time, and what it joins
+  // with is its own. The old block goes after the host has heard.
   const std::int32_t id = std::exchange(pluginId_, 0);
-  if (id > 0) SendPlain(MSG_DISCONNECT, static_cast<WPARAM>(id), static_cast<LPARAM>(Flags));
-  // A handler that ran during that wait may have joined again: the number,
-  // the block and the subclassing are then its own, and releasing them here
-  // would leave a registration that nobody hears.
-  if (joinsAndLeaves_ != before) return;
-  ReleaseReplyBlock();
+  const std::unique_ptr<ReplyBlock> block = std::move(replyBlock_);
+  phase_ = Phase::Idle;
+  if (id <= 0) return;
+  const auto wParam = static_cast<WPARAM>(id);
+  const auto lParam = static_cast<LPARAM>(Flags);
+  if (limit) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(hostWnd_, MSG_DISCONNECT, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_NORMAL, *limit, &ignored);
+  } else {
+    SendPlain(MSG_DISCONNECT, wParam, lParam);
+  }
 }
 
 void Zelmik::Leave() {
@@ -224,25 +281,17 @@ void Zelmik::Leave() {
   // Inside one of our own operations: the host hears of it once that has
   // returned (and a host message has been answered); until then the
   // connector is inert.
-  leaving_ = true;
-  ++joinsAndLeaves_;
-}
-
-void Zelmik::ReleaseReplyBlock() {
-  if (!replyBlock_) return;
-  replyBlock_.reset();
-  ++replyBlockGeneration_;
+  phase_ = Phase::Leaving;
 }
 
 // ---- Requests -------------------------------------------------------------------
 
 bool Zelmik::MaySend(const char* operation, Guard guard) {
   if (!OnOwnThread(operation)) return false;
-  if (leaving_) return false;
   switch (guard) {
-    case Guard::Connected: return pluginId_ > 0;
-    case Guard::ConnectedWithReplyBlock: return pluginId_ > 0 && HasReplyBlock();
-    case Guard::Registered: return pluginId_ != 0;
+    case Guard::Connected: return phase_ == Phase::Connected;
+    case Guard::ConnectedWithReplyBlock: return phase_ == Phase::Connected && HasReplyBlock();
+    case Guard::Registered: return phase_ != Phase::Leaving && pluginId_ != 0;
   }
   return false;
 }
@@ -285,11 +334,11 @@ std::wstring Zelmik::LanguageFile() {
 }
 
 std::wstring Zelmik::TextRequest(std::uint32_t code, const wire::Bytes& record) {
-  const std::uint32_t generation = replyBlockGeneration_;
+  const std::uint32_t askedOf = replyBlocksMade_;
   const auto n = static_cast<std::int32_t>(SendRecord(code, record));
   // A handler may have disconnected during the wait: the block we asked for
   // is gone then, and a new one holds no answer to this request.
-  if (generation != replyBlockGeneration_ || !HasReplyBlock()) return {};
+  if (askedOf != replyBlocksMade_ || !HasReplyBlock()) return {};
   const auto block = replyBlock_->Bytes();
   return AnsiToWide(block.first(wire::TextAnswerLength(n, block.size())));
 }
@@ -366,7 +415,8 @@ bool Zelmik::Portable() {
 LRESULT Zelmik::HandleMessage(HWND /*hWnd*/, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!OnOwnThread("HandleMessage")) return 0;
   // Nobody to tell, or leaving: every message is answered 0 unread.
-  if (!owner_ || leaving_) return 0;
+  if (!owner_ || phase_ == Phase::Leaving) return 0;
+  const LastErrorKept lastError;
   OperationScope scope(*this);
   scope.SetAnswer(0);           // what the host gets if a handler leaves and then fails
   const char* event = nullptr;  // the handler that runs, named should it throw

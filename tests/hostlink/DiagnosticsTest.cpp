@@ -115,9 +115,11 @@ TEST(Diagnostics, WithoutASinkOrWithAThrowingOneNothingEscapes) {
 namespace hostlink_tests {
 namespace {
 
-// Only the connector's thread can take its window and subclass down: a
-// connector destroyed from elsewhere is reported and left in place, so that
-// the host's next message finds a live object, not freed memory.
+// Only the connector's thread can take its window and subclass down, and
+// only it may write what that thread reads: a connector destroyed from
+// elsewhere is reported and left exactly as it was, so that the host's next
+// message finds a live object, not freed memory, and no field changes under
+// the thread that owns it.
 TEST(Diagnostics, DestroyedFromAnotherThreadItIsReportedAndLeftInPlace) {
   testing_support::FakeHost host;
   RecordingEvents events;
@@ -134,12 +136,17 @@ TEST(Diagnostics, DestroyedFromAnotherThreadItIsReportedAndLeftInPlace) {
   EXPECT_EQ(lines, std::vector<std::string>{
                        "the connector was destroyed from another thread; it was left in place, not freed"});
   EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(leftInPlace->State(), zelmik::ConnectionState::Connected);
   EXPECT_EQ(SendMessageA(window, zelmik::NTF_LOAD, 0, 0), 0);
-  EXPECT_TRUE(events.log.empty()) << "the owner that let go hears nothing more";
+  EXPECT_EQ(events.log, std::vector<std::string>{"Load"}) << "the other thread changed what the owner hears";
   EXPECT_TRUE(host.Requests().empty());
-  // What the owner's thread can still do with it: leave, so that this test
-  // leaves no registration, subclass or reply block to the next.
-  leftInPlace->Disconnect();
+  // Released again from its own thread, it leaves and goes, as any
+  // connector does: this test leaves no registration, subclass or reply
+  // block to the next.
+  Zelmik::Deleter()(leftInPlace);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_EQ(host.Requests().size(), 1u);
+  EXPECT_EQ(host.Requests()[0].message, zelmik::MSG_DISCONNECT);
 }
 
 }  // namespace

@@ -50,18 +50,50 @@
 //   that answer LoadSettings usually do). Your handlers may call any
 //   operation from there, Connect and Disconnect included.
 //
+// States
+//
+//   State() says where the connector is; every operation reads it.
+//
+//   State         PluginID()              HostWnd()            window subclassed   reply block
+//   Idle          0                       0, or an earlier     no                  none
+//                                         Connect's host
+//   HostNotFound  0, or an earlier        0                    only when an        none
+//                 refusal's answer                             earlier refusal
+//                                                              left it so
+//   Refused       the host's answer,      the host             yes                 none
+//                 0 or negative
+//   Connected     the host's number, > 0  the host             yes                 mapped, or none
+//                                                                                  when mapping failed
+//   Leaving       as before the Leave     as before            until the leave     until the leave
+//                                                              is done             is done
+//
+//   Idle: created, or after Disconnect. HostNotFound: the last Connect found
+//   no host window. Refused: the last Connect found the host and subclassed
+//   the window, but holds no registration: the host answered 0 or a
+//   negative number, or Connect threw for an empty name; a handler that
+//   runs while Connect waits for the host's answer sees this state too.
+//   Connected: the host accepted the plugin; the only state in which
+//   requests go out (IsConnected()). Leaving: Leave (or releasing the
+//   connector) was called inside one of its own operations; it is inert
+//   until the outermost of them has returned, and then disconnects and is
+//   Idle.
+//
+//   Connect leads from every state to Connected, Refused or HostNotFound
+//   (from Connected and from a Leaving that still holds a number, through a
+//   disconnect first). Disconnect leads from every state to Idle at once.
+//   Leave leads to Idle at once when no operation runs, and otherwise to
+//   Leaving.
+//
 // While not connected
 //
-//   Connected means PluginID() > 0 with no Leave pending (IsConnected()).
-//   Until then, after Disconnect, and from a Leave on, every operation that
-//   needs the host sends nothing and returns 0 (CurrentDesktop,
-//   DesktopCount), false (Portable), an empty string (GetDesktopName,
-//   LanguageFile) or no value (GetSwitchingException). The one exception is
-//   SetDesktopWallpaper, which is still sent after the host refused the
-//   registration (PluginID() negative), unless a Leave is pending. Only
-//   Connect reports success: the host's answers to the setting, registering
-//   and switching requests are not looked at, so nothing tells you whether
-//   it acted on them.
+//   In every state but Connected, every operation that needs the host sends
+//   nothing and returns 0 (CurrentDesktop, DesktopCount), false (Portable),
+//   an empty string (GetDesktopName, LanguageFile) or no value
+//   (GetSwitchingException). The one exception is SetDesktopWallpaper, which
+//   is still sent after the host refused the registration (PluginID()
+//   negative), unless a Leave is pending. Only Connect reports success: the
+//   host's answers to the setting, registering and switching requests are
+//   not looked at, so nothing tells you whether it acted on them.
 //
 // Errors
 //
@@ -95,13 +127,19 @@
 //   afterwards.
 //
 //   Disconnect(Flags) leaves at once, even from inside a request: use it
-//   where waiting is not possible, as when Windows ends the session and the
-//   process may be ended as soon as the message returns.
+//   where waiting is not possible. DisconnectWithin(milliseconds) does the
+//   same with a limit on the host's answer, for the end of the session: the
+//   process may be ended as soon as WM_ENDSESSION returns, and a host that
+//   hangs, or is busy with its own end of the session, must not keep it
+//   there.
 //
 //   Create returns a Ptr. Destroying the connector (resetting the Ptr, or
 //   letting it go) leaves as Leave does and then frees it; it raises no
 //   further event to you. Prefer Leave while you still hold the Ptr: a
 //   pointer that becomes null under a caller is a crash waiting to happen.
+//   Destroy it on its own thread: destroyed from another one, it is reported
+//   and left exactly as it was, connected and raising its events, since only
+//   its own thread may touch it (see Threads).
 //
 // Diagnostics
 //
@@ -137,6 +175,10 @@ namespace zelmik {
 
 class ReplyBlock;
 class ConnectorWindow;
+
+// Where a connector is in its life; the table under "States" above says
+// what each state means.
+enum class ConnectionState { Idle, HostNotFound, Refused, Connected, Leaving };
 
 class Zelmik {
  public:
@@ -176,16 +218,32 @@ class Zelmik {
   // connected: it has left the host first), nothing sent to register. Call
   // Disconnect after catching it to undo the subclassing.
   //
-  // If one of your event handlers calls Disconnect or Connect while this
-  // call waits for the host to answer the registration, this call stops
-  // there: it tells the host to forget the number it has just given
-  // (MSG_DISCONNECT, Flags 0), makes no reply block, returns false, and
-  // leaves the connector as the handler left it.
+  // If one of your event handlers calls Disconnect, Leave or Connect, or
+  // releases the connector, while this call waits for the host to answer the
+  // registration, this call stops there: it tells the host to forget the
+  // number it has just given (MSG_DISCONNECT, Flags 0), makes no reply
+  // block, returns false, and leaves the connector as the handler left it.
+  // Whatever a handler does while the reply block is announced, the result
+  // is whether the connector is connected when Connect returns: false after
+  // a Leave, a Disconnect or a release there.
   bool Connect(std::wstring_view Name);
   // Leaves the host: removes the subclassing, sends MSG_DISCONNECT with
   // Flags when connected, and releases the reply block. Safe in every state
-  // and never fails; afterwards PluginID() is 0 and HostWnd() keeps its value.
+  // and never fails; afterwards State() is Idle, PluginID() is 0 and
+  // HostWnd() keeps its value. MSG_DISCONNECT waits for the host's answer
+  // without a limit, as every request does.
   void Disconnect(std::int32_t Flags = 0);
+  // Disconnect for the end of the session: the same, at once, but
+  // MSG_DISCONNECT waits at most `milliseconds` for the host to take it
+  // (SendMessageTimeoutA with SMTO_ABORTIFHUNG, which gives up at once on a
+  // host that Windows counts as hung). When Windows ends the session the
+  // process may be ended as soon as WM_ENDSESSION returns, and a host that
+  // hangs or is busy with its own end of the session must not keep the
+  // plugin there: with a window shown, Windows would list the plugin as
+  // what keeps the user from signing out. The host may then never hear that
+  // the plugin left; it ends with the session all the same. Use it there
+  // only: everywhere else the protocol has the host answer every request.
+  void DisconnectWithin(DWORD milliseconds, std::int32_t Flags = 0);
   // Leaves the host as Disconnect does, but, when called from inside one of
   // the connector's operations (an event handler, or a request's wait), only
   // once the outermost of them has returned; until then the connector is
@@ -284,33 +342,47 @@ class Zelmik {
 
   // ---- State, read-only -------------------------------------------------------
 
+  // Where the connector is (see "States" above).
+  ConnectionState State() const;
   // The host window that the last Connect found (0 when none).
   HWND HostWnd() const { return hostWnd_; }
   // The host's answer to the last registration: > 0 connected under this
-  // number, 0 not connected, negative refused.
+  // number, 0 not connected, negative refused. While Leaving, the number
+  // that the leave will hand back.
   std::int32_t PluginID() const { return pluginId_; }
-  // Whether requests go out: PluginID() > 0 and no Leave is pending.
-  bool IsConnected() const { return pluginId_ > 0 && !leaving_; }
+  // Whether requests go out: State() is Connected.
+  bool IsConnected() const { return State() == ConnectionState::Connected; }
   // Whether the reply block is mapped, so that text requests can be answered.
   bool HasReplyBlock() const;
   // Why the last Connect's registration came back 0: the Win32 error that
-  // SendMessageA left for it (GetLastError), or 0 when the host answered
+  // the registration's own SendMessageA gave (GetLastError, read as it
+  // returned; whatever an event handler running during the wait did to the
+  // thread's last error does not count), or 0 when the host answered
   // something else, when no registration was sent, and when Windows gave no
   // error. ERROR_ACCESS_DENIED means that Windows dropped the request before
   // the host saw it: the host runs at a higher integrity level than this
   // process (typically "Run as administrator"), and User Interface Privilege
   // Isolation keeps WM_COPYDATA and messages from WM_USER up from reaching it.
-  // Do not open your windows' message filter to get round that: any program
-  // could then drive the elevated side. Tell the user to run both alike.
+  // The same error can come from a host whose window went, or whose process
+  // ended, during the wait (Wine gives it then): take it for a higher level
+  // only while the host's window still exists. Do not open your windows' message
+  // filter to get round that: any program could then drive the elevated
+  // side. Tell the user to run both alike.
   DWORD RegistrationError() const { return registrationError_; }
 
  private:
   class OperationScope;
+  // The connector's life as one value: the public states, and the moment
+  // that none of them shows, a registration waiting for the host's answer
+  // (State() calls it Refused). Every operation reads it; a registration
+  // that finds it changed after its wait knows that a handler left, joined
+  // or let go meanwhile.
+  enum class Phase { Idle, HostNotFound, Joining, Refused, Connected, Leaving };
   // What a request needs before it may be sent (see "While not connected").
   enum class Guard {
-    Connected,                // PluginID() > 0
+    Connected,                // State() is Connected
     ConnectedWithReplyBlock,  // and the reply block is mapped
-    Registered,               // PluginID() != 0: also after a refusal
+    Registered,               // PluginID() != 0, not Leaving: also after a refusal
   };
 
   explicit Zelmik(ZelmikEvents* owner);
@@ -336,6 +408,9 @@ class Zelmik {
     OperationScope scope(*this);
     send();
   }
+  // Disconnect and DisconnectWithin: MSG_DISCONNECT waits at most `limit`
+  // milliseconds, or without a limit when there is none.
+  void LeaveNow(std::int32_t Flags, std::optional<DWORD> limit);
   // The switch on the host's message; `event` names the handler it calls.
   LRESULT RaiseEvent(UINT uMsg, WPARAM wParam, LPARAM lParam, const char*& event);
   WPARAM PluginParam() const;
@@ -349,22 +424,22 @@ class Zelmik {
   }
   std::wstring TextRequest(std::uint32_t code, const std::vector<std::uint8_t>& record);
   LRESULT HandleCopyData(WPARAM wParam, LPARAM lParam, const char*& event);
-  void ReleaseReplyBlock();
 
   ZelmikEvents* owner_;
   std::unique_ptr<ConnectorWindow> window_;
-  DWORD thread_;  // the only thread that may call the operations
+  const DWORD thread_;  // the only thread that may call the operations
   Diagnostics diagnostics_;
   void* diagnosticsContext_ = nullptr;
+  Phase phase_ = Phase::Idle;
   HWND hostWnd_ = nullptr;
   std::int32_t pluginId_ = 0;
   DWORD registrationError_ = ERROR_SUCCESS;  // see RegistrationError
   std::unique_ptr<ReplyBlock> replyBlock_;
-  std::uint32_t replyBlockGeneration_ = 0;  // changes whenever the block is released
-  std::uint32_t joinsAndLeaves_ = 0;        // changes with every Connect, Disconnect and Leave
-  int busy_ = 0;                            // operations running on this connector
-  bool leaving_ = false;                    // Leave ran inside an operation: inert until it ends
-  bool released_ = false;                   // the owner let go; delete when idle
+  // Counts the reply blocks made: a text request whose wait saw a handler
+  // disconnect and join again finds another number, and reads nothing.
+  std::uint32_t replyBlocksMade_ = 0;
+  int busy_ = 0;           // operations running on this connector, nested
+  bool released_ = false;  // the owner let go inside an operation: delete once none runs
 };
 
 }  // namespace zelmik
