@@ -17,7 +17,7 @@ packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make googletest
           xvfb xauth x11-utils fonts-wine imagemagick clang libclang-rt-14-dev clang-format
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-          binutils-mingw-w64-x86-64 rustc libstd-rust-dev-windows)
+          binutils-mingw-w64-x86-64 llvm rustc libstd-rust-dev-windows)
 if [ "${RESUMORA_WINE64:-1}" != 0 ]; then
   packages+=(wine64)
 fi

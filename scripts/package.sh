@@ -6,9 +6,10 @@
 #       SHA256SUMS of those four, in a folder Resumora-<version>.
 #   ZelmikHostLink-<version>-win32.zip  for plugin authors: the host link's
 #       kit as `cmake --install` lays it out (headers, libraries, the CMake
-#       package, zelmik-hostsim.exe, zelmik-check.sh and its run helper, the
-#       guide, the simulator's reference, the example), the licence, the
-#       notices of what zelmik-hostsim.exe links in statically, and SHA256SUMS
+#       package, zelmik.dll and its import libraries, zelmik-hostsim.exe,
+#       zelmik-check.sh and its run helper, the guide, the simulator's
+#       reference, the examples), the licence, the notices of what
+#       zelmik-hostsim.exe and zelmik.dll link in statically, and SHA256SUMS
 #       of every other file, in a folder ZelmikHostLink-<version>.
 #
 # Both are reproducible like the executables: every file has the sources'
@@ -51,7 +52,7 @@ version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
 # A release is an optimized build (the project's default).
 targets=()
 wants plugin && targets+=(Resumora)
-wants kit && targets+=(zelmik-hostsim zelmik_hostlink zelmik_wire zelmik_util)
+wants kit && targets+=(zelmik-hostsim zelmik_hostlink zelmik_wire zelmik_util zelmik_c zelmik_c_msvc_lib)
 if [ $build_first -eq 1 ]; then
   "$root/scripts/install-deps.sh"
   . "$root/scripts/lib/build.sh"
@@ -136,8 +137,11 @@ package_kit() {
   local simulator=$dir/bin/zelmik-hostsim.exe
   [ -f "$simulator" ] || { echo "package: $build installs no zelmik-hostsim.exe: build first, or leave out --no-build" >&2; exit 1; }
   "$root/scripts/check-imports.sh" "$simulator" >/dev/null
+  [ -f "$dir/bin/zelmik.dll" ] || { echo "package: $build installs no zelmik.dll: build first, or leave out --no-build" >&2; exit 1; }
+  "$root/scripts/check-imports.sh" "$dir/bin/zelmik.dll" >/dev/null
   crlf < "$root/LICENSE" > "$dir/LICENSE.txt"
-  third_party_notices zelmik-hostsim.exe "the Resumora project's own code" | crlf > "$dir/THIRD-PARTY-NOTICES.txt"
+  third_party_notices "zelmik-hostsim.exe (and zelmik.dll)" "the Resumora project's own code" |
+    crlf > "$dir/THIRD-PARTY-NOTICES.txt"
   local files
   mapfile -t files < <(cd "$dir" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
   sums "$name" "${files[@]}"

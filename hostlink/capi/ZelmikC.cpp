@@ -28,6 +28,20 @@ void ReportNullHandle(const char* function) {
   WriteToDebugger(nullptr, line);
 }
 
+#ifdef ZELMIK_C_FAULT_SEAM
+// Only in the tests' own build of the DLL, never in the one that ships: the
+// function that the environment variable ZELMIK_C_THROW_IN names throws, so
+// that a test can see every function stop what the connector throws. The
+// connector itself throws in a few of them only.
+void ThrowWhenAsked(const char* function) {
+  char name[64] = {};
+  const DWORD n = GetEnvironmentVariableA("ZELMIK_C_THROW_IN", name, sizeof name);
+  if (n > 0 && n < sizeof name && std::strcmp(name, function) == 0) throw std::bad_alloc();
+}
+#else
+void ThrowWhenAsked(const char*) {}
+#endif
+
 // call(connector) when there is a connector and nothing is thrown;
 // otherwise `failed`, with one line of diagnostics that names `function`.
 template <class Result, class Call>
@@ -37,6 +51,7 @@ Result Guarded(const zelmik_connector* self, const char* function, Result failed
     return failed;
   }
   try {
+    ThrowWhenAsked(function);
     return call(*self->connector);
   } catch (const std::exception& error) {
     self->Report(function, " failed: ", error.what());

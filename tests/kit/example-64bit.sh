@@ -42,6 +42,17 @@ grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$plugin")"
   fail "SwitchLog.exe is not a 64-bit program: $(x86_64-w64-mingw32-objdump -f "$plugin" | grep format)"
 "$root/scripts/check-imports.sh" "$plugin"
 
+step "the C interface, 64-bit: its exports, its imports, and the C example built on it"
+bash "$root/tests/capi/exports-match-header.sh" x86_64-w64-mingw32-gcc-posix "$work/prefix/include/zelmik/zelmik_c.h" \
+  "$work/prefix/bin/zelmik.dll" "$work/prefix/lib/libzelmik.dll.a" "$work/prefix/lib/zelmik.lib"
+"$root/scripts/check-imports.sh" "$work/prefix/bin/zelmik.dll"
+cmake -S "$root/examples/switch-log-c" -B "$work/example-c" \
+  -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
+cmake --build "$work/example-c"
+plugin_c=$work/example-c/SwitchLog.exe
+x86_64-w64-mingw32-objdump -f "$plugin_c" | grep -q 'file format pei-x86-64' ||
+  fail "the C example is not a 64-bit program"
+
 step "the 32-bit package turns the 64-bit project away, as the guide says"
 cmake --install "$build" --prefix "$work/prefix32" >/dev/null
 if cmake -S "$root/examples/switch-log" -B "$work/mismatch" -DCMAKE_PREFIX_PATH="$work/prefix32" \
@@ -60,4 +71,6 @@ if [ ! -x /usr/lib/wine/wine64 ] && ! command -v wine64 >/dev/null; then
 fi
 bash "$here/run-example.sh" "$build/bin" "$plugin" "$root/examples/switch-log/switch-log.hsim" \
   "$work/run" --prefix "$build/wineprefix64" --arch win64
-echo "kit64: the 64-bit example, hosted by the 32-bit simulator, logged every switch and passed the check"
+bash "$here/run-example.sh" "$build/bin" "$plugin_c" "$root/examples/switch-log/switch-log.hsim" \
+  "$work/run-c" --prefix "$build/wineprefix64" --arch win64
+echo "kit64: the 64-bit examples in C++ and in C, hosted by the 32-bit simulator, logged every switch and passed the check"

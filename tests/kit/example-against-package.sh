@@ -39,6 +39,10 @@ for file in include/zelmik/Zelmik.h include/zelmik/Handles.h include/zelmik/Ansi
             share/doc/ZelmikHostLink/examples/switch-log/CMakeLists.txt \
             share/doc/ZelmikHostLink/examples/switch-log/SwitchLog.cpp \
             share/doc/ZelmikHostLink/examples/switch-log/switch-log.hsim \
+            include/zelmik/zelmik_c.h bin/zelmik.dll lib/libzelmik.dll.a lib/zelmik.lib lib/zelmik.def \
+            share/doc/ZelmikHostLink/C-INTERFACE.md \
+            share/doc/ZelmikHostLink/examples/switch-log-c/CMakeLists.txt \
+            share/doc/ZelmikHostLink/examples/switch-log-c/SwitchLog.c \
             LICENSE.txt THIRD-PARTY-NOTICES.txt SHA256SUMS; do
   [ -f "$prefix/$file" ] || fail "the kit has no $file"
 done
@@ -53,7 +57,7 @@ present=$(cd "$prefix" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | L
 $summed
 but the kit holds
 $present"
-bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md"
+bash "$here/links-resolve.sh" "$docs/README.md" "$docs/REFERENCE.md" "$docs/hostsim/README.md" "$docs/C-INTERFACE.md"
 
 step "a project that uses every header and library of the package"
 cmake -S "$here/consumer" -B "$work/consumer" -DUSE=package -DEXPECT_HOSTSIM=ON \
@@ -76,3 +80,21 @@ step "run it under the unpacked simulator, and through its check"
 bash "$here/run-example.sh" "$prefix/bin" "$plugin" "$docs/examples/switch-log/switch-log.hsim" \
   "$work/run" --prefix "$wineprefix"
 echo "kit: the example built against the unpacked kit, logged every switch and passed the check"
+
+step "the C interface of the kit, and the C example built against it alone"
+bash "$root/tests/capi/exports-match-header.sh" i686-w64-mingw32-gcc-posix "$prefix/include/zelmik/zelmik_c.h" \
+  "$prefix/bin/zelmik.dll" "$prefix/lib/libzelmik.dll.a" "$prefix/lib/zelmik.lib"
+cmake -S "$docs/examples/switch-log-c" -B "$work/example-c" \
+  -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/ZelmikHostLink/toolchain-mingw-i686.cmake"
+cmake --build "$work/example-c"
+plugin_c=$work/example-c/SwitchLog.exe
+cmp "$work/example-c/zelmik.dll" "$prefix/bin/zelmik.dll" || fail "the C example's build put no copy of the kit's zelmik.dll beside it"
+# Beside Windows' own DLLs it imports zelmik.dll, which goes with it.
+findings=$("$root/scripts/check-imports.sh" "$plugin_c" 2>&1 >/dev/null || true)
+[[ $findings == *zelmik.dll* ]] || fail "the C example does not import zelmik.dll"
+others=$(grep -v 'zelmik\.dll' <<<"$findings" || true)
+[ -z "$others" ] || fail "the C example imports more than Windows' own DLLs and zelmik.dll: $others"
+bash "$here/run-example.sh" "$prefix/bin" "$plugin_c" "$docs/examples/switch-log/switch-log.hsim" \
+  "$work/run-c" --prefix "$wineprefix"
+echo "kit: the C example built against the unpacked kit, logged every switch and passed the check"
