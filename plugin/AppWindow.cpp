@@ -2,6 +2,17 @@
 
 namespace resumora {
 
+HWND FindApplicationWindow() {
+  const DWORD self = GetCurrentProcessId();
+  for (HWND found = FindWindowExA(nullptr, nullptr, kAppWindowClass, kAppWindowTitle); found;
+       found = FindWindowExA(nullptr, found, kAppWindowClass, kAppWindowTitle)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(found, &owner);
+    if (owner == self) return found;
+  }
+  return nullptr;
+}
+
 AppWindow::AppWindow() {
   RegisterWindowClass(kAppWindowClass);
   // Top-level and never shown: the Task Manager knows the application by it.

@@ -12,6 +12,12 @@ namespace resumora {
 inline constexpr char kAppWindowClass[] = "ResumoraApplication";
 inline constexpr char kAppWindowTitle[] = "Resumora";
 
+// The application window of this process, looked up by its class and title
+// as the host is told of it. Only a window of this process counts: any
+// program can make a window of the same class and title, and the host would
+// exempt that one from switching. Null when there is none.
+HWND FindApplicationWindow();
+
 class AppWindow : public forms::Window {
  public:
   AppWindow();

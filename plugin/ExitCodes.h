@@ -25,8 +25,15 @@ enum class ExitCode : UINT {
   // The plugin runs at a higher integrity level (elevated) than the host:
   // Windows would drop every notification from it.
   PluginElevated = 12,
+  // The instance guard's name is held by something that is not a copy this
+  // one can wait for: an object of another kind, or a mutex whose security
+  // keeps this copy out (a copy running elevated or as another user).
+  GuardNameTaken = 13,
 };
 
 inline UINT ToUint(ExitCode code) { return static_cast<UINT>(code); }
+
+// Where the debugger line of an end goes; OutputDebugStringA, or a test's.
+using DebugOutput = void(WINAPI*)(LPCSTR line);
 
 }  // namespace resumora

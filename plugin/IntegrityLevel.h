@@ -50,7 +50,6 @@ LevelComparison FromRegistrationError(DWORD registrationError);
 
 // For levels that differ: writes the line that says which side is elevated
 // to `debugOutput` and gives the exit code. None when they do not differ.
-using DebugOutput = void(WINAPI*)(LPCSTR line);
 std::optional<ExitCode> EndForLevels(LevelComparison comparison, DebugOutput debugOutput = &OutputDebugStringA);
 
 }  // namespace resumora

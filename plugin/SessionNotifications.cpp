@@ -2,6 +2,10 @@
 
 namespace resumora {
 
+zelmik::UniqueHandle SessionNotifications::OpenServicesReadyEvent() {
+  return zelmik::UniqueHandle(OpenEventA(SYNCHRONIZE, FALSE, "Global\\TermSrvReadyEvent"));
+}
+
 DWORD WtsSessionNotifications::Register(HWND hWnd, DWORD flags) {
   if (wts_.RegisterSessionNotification(hWnd, flags)) return 0;
   const DWORD error = GetLastError();

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <wtsapi32.h>
 
+#include "zelmik/Handles.h"
+
 namespace resumora {
 
 class SessionNotifications {
@@ -14,6 +16,10 @@ class SessionNotifications {
   virtual DWORD Register(HWND hWnd, DWORD flags) = 0;
   // WTSUnRegisterSessionNotification.
   virtual void Unregister(HWND hWnd) = 0;
+  // The event that the session services set once they take registrations
+  // (Global\TermSrvReadyEvent), opened to wait on; empty while it cannot be
+  // opened, as before the services have made it at logon.
+  virtual zelmik::UniqueHandle OpenServicesReadyEvent();
 };
 
 // The Wtsapi32 functions that the real wrapper calls; a test gives its own.

@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "ExitCodes.h"
 #include "zelmik/Handles.h"
 
 namespace resumora {
@@ -26,15 +29,29 @@ struct GuardFunctions {
   DWORD(WINAPI* WaitForSingleObject)(HANDLE handle, DWORD milliseconds) = &::WaitForSingleObject;
 };
 
+// Why a guard is empty, or that it is not.
+enum class GuardState {
+  Held,
+  // Another copy holds it and did not let go within the wait (or the wait
+  // failed).
+  AnotherCopyRuns,
+  // The mutex could not be made or opened: the name belongs to an object of
+  // another kind (ERROR_INVALID_HANDLE), or Windows refused for a reason of
+  // its own.
+  NameTaken,
+  // A mutex of that name whose security keeps this copy out
+  // (ERROR_ACCESS_DENIED): a copy running elevated or as another user.
+  AccessDenied,
+};
+
 // The guard, held by this thread; released when it goes.
 class InstanceGuard {
  public:
   // Takes the mutex `name`, waiting up to `waitMs` for a copy that holds it.
   // A mutex whose holder ended without releasing it (WAIT_ABANDONED) is
   // taken all the same: that copy is gone. Empty (false) when the holder is
-  // still there after the wait, and when the mutex cannot be made or opened
-  // (another account's or another integrity level's copy holds the name, or
-  // some other object does): this copy cannot tell that it is alone.
+  // still there after the wait, and when the mutex cannot be made or opened:
+  // this copy cannot tell that it is alone. State() says which.
   static InstanceGuard Acquire(const char* name, DWORD waitMs, const GuardFunctions& functions = {});
 
   ~InstanceGuard() { Release(); }
@@ -44,13 +61,20 @@ class InstanceGuard {
   InstanceGuard& operator=(const InstanceGuard&) = delete;
 
   explicit operator bool() const { return static_cast<bool>(mutex_); }
+  // What Acquire found.
+  GuardState State() const { return state_; }
   // Lets the next copy in; the owner calls it once it has left the host.
   void Release();
 
  private:
-  InstanceGuard() = default;
-  explicit InstanceGuard(zelmik::UniqueHandle mutex) : mutex_(std::move(mutex)) {}
+  explicit InstanceGuard(GuardState refusal) : state_(refusal) {}
+  explicit InstanceGuard(zelmik::UniqueHandle mutex) : mutex_(std::move(mutex)), state_(GuardState::Held) {}
   zelmik::UniqueHandle mutex_;
+  GuardState state_;
 };
+
+// For a guard that is not held: writes the line that names the cause to
+// `debugOutput` and gives the exit code. None when it is held.
+std::optional<ExitCode> EndForGuard(const InstanceGuard& guard, DebugOutput debugOutput = &OutputDebugStringA);
 
 }  // namespace resumora

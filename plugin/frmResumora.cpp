@@ -7,17 +7,12 @@
 #include <stdexcept>
 
 #include "AppWindow.h"
+#include "zelmik/MessageLoop.h"
 
 namespace resumora {
-namespace {
 
-// Set by the session services once they accept registrations.
-constexpr char kSessionServicesReadyEvent[] = "Global\\TermSrvReadyEvent";
-
-}  // namespace
-
-frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions)
-    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305),
+frmResumora::frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions, forms::FormFunctions functions)
+    : Form(loop, kFormWindowClass, kFormCaption, 4335, 1305, functions),
       loop_(loop),
       sessions_(sessions),
       zelmik_(zelmik::Zelmik::Create(this)) {}
@@ -58,7 +53,7 @@ void frmResumora::WatchHostProcess() {
 void frmResumora::Load() {
   zelmik_->RegisterIntegerOption(kDesktopOptionId, kDesktopOptionName);
   zelmik_->LoadSettings();
-  HWND appWindow = FindWindowA(kAppWindowClass, kAppWindowTitle);
+  HWND appWindow = FindApplicationWindow();
   zelmik_->SetSwitchingException(appWindow, kAppWindowExceptionType);
   // A shutdown nested in one of the requests above has unloaded the form:
   // its window is gone, and nothing is left to register.
@@ -67,15 +62,38 @@ void frmResumora::Load() {
 }
 
 void frmResumora::RegisterSessionNotifications() {
-  sessionServicesReady_.Reset();
+  StopWaitingForSessionServices();
   const DWORD error = sessions_.Register(Handle(), NOTIFY_FOR_THIS_SESSION);
   if (error == 0) ++sessionRegistrations_;
-  // At logon a plugin can start before the session services; they set this
-  // event once they take registrations. Any other failure only means that no
-  // unlock is reported.
+  // At logon a plugin can start before the session services; they set their
+  // ready event once they take registrations. Any other failure only means
+  // that no unlock is reported.
   if (error != RPC_S_INVALID_BINDING) return;
-  zelmik::UniqueHandle ready(OpenEventA(SYNCHRONIZE, FALSE, kSessionServicesReadyEvent));
-  sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
+  sessionServicesTicks_ = kSessionServicesRetries;
+  LookForSessionServices();
+}
+
+void frmResumora::LookForSessionServices() {
+  if (zelmik::UniqueHandle ready = sessions_.OpenServicesReadyEvent()) {
+    StopWaitingForSessionServices();
+    sessionServicesReady_ = loop_.WatchHandle(std::move(ready), [this] { OnSessionServicesReady(); });
+  } else if (sessionServicesTicks_ > 0) {
+    SetTimer(Handle(), kSessionServicesTimerId, kSessionServicesRetryMs, nullptr);
+  } else {
+    StopWaitingForSessionServices();
+  }
+}
+
+void frmResumora::OnTimer(UINT_PTR id) {
+  if (id != kSessionServicesTimerId || sessionServicesTicks_ == 0) return;
+  --sessionServicesTicks_;
+  LookForSessionServices();
+}
+
+void frmResumora::StopWaitingForSessionServices() {
+  sessionServicesReady_.Reset();
+  if (Handle()) KillTimer(Handle(), kSessionServicesTimerId);
+  sessionServicesTicks_ = 0;
 }
 
 void frmResumora::OnSessionServicesReady() {
@@ -118,9 +136,14 @@ void frmResumora::Shutdown() { Unload(); }
 
 void frmResumora::FormUnload(std::int16_t UnloadMode) {
   hostProcess_.Reset();
-  sessionServicesReady_.Reset();
+  StopWaitingForSessionServices();
   UnregisterSessionNotifications();
   subclass_.reset();
+  // The dialog's system menu or a move of it may be open, and the message
+  // that unloads the form handled inside its loop: closed here, it gives the
+  // thread back to the process's loop, which ends now that the form has
+  // gone, instead of leaving that to the window's destruction.
+  zelmik::EndModalLoops();
   DestroyFormWindow();
   if (UnloadMode == forms::CloseReason::WindowsSession) {
     // The process may be ended as soon as WM_ENDSESSION returns: a leave that

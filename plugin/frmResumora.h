@@ -41,10 +41,19 @@ inline constexpr std::int32_t kAppWindowExceptionType = 4;
 inline constexpr int kIdLabel = 101;
 inline constexpr int kIdList = 102;
 inline constexpr int kIdOK = 103;
+// At logon the session services may not even have made their ready event
+// when the plugin registers: it is looked for again on the form's window
+// timer, every 5 s for 5 minutes (longer than the slowest logon should
+// take); after that the plugin runs on without session notifications.
+inline constexpr UINT_PTR kSessionServicesTimerId = 1;
+inline constexpr UINT kSessionServicesRetryMs = 5000;
+inline constexpr unsigned kSessionServicesRetries = 60;
 
 class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
  public:
-  frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions);
+  // `functions`: the forms layer's Win32 functions (a test plays another
+  // Windows with its own).
+  frmResumora(forms::MessageLoop& loop, SessionNotifications& sessions, forms::FormFunctions functions = {});
   ~frmResumora() override;
 
   // Form load: joins the host. When that fails the form unloads at once
@@ -80,6 +89,7 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   void QueryUnload(std::int16_t UnloadMode, bool& Cancel) override;
   void FormUnload(std::int16_t UnloadMode) override;
   void OnCommand(int id, int code, HWND control) override;
+  void OnTimer(UINT_PTR id) override;
 
  private:
   // The font, the controls and the icons, once: most users never open the
@@ -88,6 +98,10 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   void cmdOK_Click();
   void WatchHostProcess();
   void RegisterSessionNotifications();
+  // Waits for the ready event when it can be opened; otherwise, with
+  // retries left, looks again at the next tick.
+  void LookForSessionServices();
+  void StopWaitingForSessionServices();
   void OnSessionServicesReady();
   void UnregisterSessionNotifications();
 
@@ -102,6 +116,8 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   std::optional<modResumora::FormSubclass> subclass_;
   forms::MessageLoop::Watch hostProcess_;
   forms::MessageLoop::Watch sessionServicesReady_;
+  // Ticks of the session services' timer still to come; 0: it is not running.
+  unsigned sessionServicesTicks_ = 0;
   // Windows asks for one unregistration per registration that succeeded, and
   // a second Load registers again.
   unsigned sessionRegistrations_ = 0;

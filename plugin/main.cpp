@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "AppWindow.h"
+#include "ErrorDialogs.h"
 #include "ExitCodes.h"
 #include "JoinHost.h"
 #include "SessionNotifications.h"
@@ -37,10 +38,7 @@ using resumora::ExitCode;
   // First of all, before any window: one Resumora per session.
   resumora::InstanceGuard instance = resumora::InstanceGuard::Acquire(resumora::kInstanceGuardName,
                                                                       resumora::kInstanceWaitMs);
-  if (!instance) {
-    OutputDebugStringA("Resumora: another Resumora runs in this session; ending.\n");
-    End(instance, ExitCode::AnotherCopyRuns);
-  }
+  if (std::optional<ExitCode> end = resumora::EndForGuard(instance)) End(instance, *end);
   resumora::EndBeforeTheHostAtShutdown();
   forms::MessageLoop loop;
   resumora::AppWindow app;
@@ -50,7 +48,10 @@ using resumora::ExitCode;
   app.OnSessionEnd = [&form] { form.EndSession(); };
   if (std::optional<ExitCode> end = resumora::JoinHost(form)) End(instance, *end);
   // The code a WM_QUIT carries is not ours to report: anybody may post one.
-  loop.Run();
+  // The loop also ends once the form has unloaded, whatever loop of Windows
+  // (a menu's, a move's) ran when it did, and whether or not the WM_QUIT
+  // that the unload posted came through it.
+  loop.RunUntil([&form] { return !form.IsLoaded(); });
   // Only a WM_QUIT posted from outside ends the loop with the form still
   // loaded: the host is told that we leave all the same.
   if (form.IsLoaded()) form.Unload();
@@ -59,4 +60,7 @@ using resumora::ExitCode;
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { RunPlugin(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  resumora::SilenceErrorDialogs();
+  RunPlugin();
+}

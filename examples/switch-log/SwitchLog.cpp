@@ -16,7 +16,7 @@
 class SwitchLog : public zelmik::ZelmikEvents {
  public:
   bool Start() { return host_->Connect(L"SwitchLog"); }
-  HWND HostWindow() const { return host_->HostWnd(); }
+  const zelmik::Zelmik& Host() const { return *host_; }
   HWND SettingsWindow() const { return settings_.Handle(); }
 
  private:
@@ -38,8 +38,8 @@ class SwitchLog : public zelmik::ZelmikEvents {
   }
   void Configure() override { settings_.Show(enabled_); }  // never a modal box: see Settings.h
   void Shutdown() override {
-    host_->Leave();  // leaves the host once this event has been answered
-    PostQuitMessage(0);
+    host_->Leave();           // leaves the host once this event has been answered
+    zelmik::EndModalLoops();  // the settings window's menu or a move open now would keep the thread
   }
 
   static std::wstring LogFile() {
@@ -63,10 +63,10 @@ class SwitchLog : public zelmik::ZelmikEvents {
   Settings settings_{[this](bool enabled) { Store(enabled); }};
 };
 
-// Runs until Shutdown posts WM_QUIT, or until the host's process ends: a
-// host that crashes sends no Shutdown.
+// Runs until the plugin has left the host (Shutdown), or until the host's
+// process ends: a host that crashes sends no Shutdown.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SwitchLog plugin;
   if (!plugin.Start()) return 1;  // no host running, or it refused the plugin
-  return zelmik::RunMessageLoop(plugin.HostWindow(), 0, plugin.SettingsWindow());
+  return zelmik::RunMessageLoop(plugin.Host(), 0, plugin.SettingsWindow());
 }

@@ -6,23 +6,19 @@
 namespace forms {
 namespace {
 
-// The open part of a drop-down list: each entry 195 twips (13 pixels at
-// 96 DPI) and a border of 30 twips.
-constexpr int kListEntryTwips = 195;
-constexpr int kListBorderTwips = 30;
 // commctrl.h's CB_SETMINVISIBLE, without the rest of Common Controls.
 constexpr UINT kSetMinVisible = 0x1701;
 
 }  // namespace
 
 void Control::Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-                     const TwipsRect& twips, Sizing sizing) {
+                     const TwipsRect& twips, Sizing sizing, int openListEntries) {
   const RECT r = TwipsToPixels(twips, parent.Dpi());
   const std::string title = zelmik::WideToAnsi(text);
   hWnd_ = CreateWindowExA(0, windowClass, title.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                           r.bottom - r.top, parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleA(nullptr), nullptr);
-  if (hWnd_) parent.AddControl(hWnd_, twips, sizing);
+  if (hWnd_) parent.AddControl(hWnd_, twips, sizing, openListEntries);
 }
 
 void Label::Create(Form& parent, int id, const TwipsRect& twips, std::wstring_view text) {
@@ -34,11 +30,10 @@ void CommandButton::Create(Form& parent, int id, const TwipsRect& twips, std::ws
 }
 
 void DropDownList::Create(Form& parent, int id, const TwipsRect& twips, int visibleEntries) {
-  // The closed field's height is the system's, from the font; the height
-  // given to the window is the field with its open list.
-  TwipsRect withList = twips;
-  withList.height += visibleEntries * kListEntryTwips + kListBorderTwips;
-  Control::Create(parent, "COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, id, withList);
+  // The closed field's height is the system's, from the font; the form
+  // gives the window the field's height with its open list's.
+  Control::Create(parent, "COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, id, twips, Sizing::Twips,
+                  visibleEntries);
   // Common Controls 6 opens the list to this many entries (30 unless told),
   // whatever the window's height; the plain control does not know it.
   if (Handle()) SendMessageA(Handle(), kSetMinVisible, static_cast<WPARAM>(visibleEntries), 0);

@@ -23,7 +23,7 @@ class Control {
  protected:
   Control() = default;
   void Create(Form& parent, const char* windowClass, std::wstring_view text, DWORD style, int id,
-              const TwipsRect& twips, Sizing sizing = Sizing::Twips);
+              const TwipsRect& twips, Sizing sizing = Sizing::Twips, int openListEntries = 0);
 
  private:
   HWND hWnd_ = nullptr;
@@ -45,9 +45,9 @@ class CommandButton : public Control {
 
 // A list-only drop-down list, unsorted: entry k is the k-th added (from 0).
 // The laid-out height is that of the closed field; `visibleEntries` sets how
-// many entries the open list shows (through the height given to the plain
-// control, and through CB_SETMINVISIBLE to Common Controls 6, which ignores
-// that height).
+// many whole entries the open list shows (through the height given to the
+// plain control, measured at each layout, and through CB_SETMINVISIBLE to
+// Common Controls 6, which ignores that height).
 class DropDownList : public Control {
  public:
   void Create(Form& parent, int id, const TwipsRect& twips, int visibleEntries);

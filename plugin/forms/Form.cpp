@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms/DropDownHeight.h"
 #include "forms/MessageLoop.h"
 #include "forms/TextWidth.h"
 
@@ -12,6 +13,7 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDR
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Not in the headers of a program built for Windows 7.
 constexpr UINT kWmDpiChanged = 0x02E0;
+constexpr UINT kWmGetDpiScaledSize = 0x02E4;
 // The DPIs a form takes from WM_DPICHANGED: Windows' scales run from 100 %
 // (96) to 500 % (480); anything outside is no DPI of a real screen, and a
 // forged one would only blow the dialog up.
@@ -127,11 +129,28 @@ void Form::LoadIcons() {
   }
 }
 
-void Form::AddControl(HWND child, const TwipsRect& twips, Sizing sizing) {
-  controls_.push_back({child, twips, sizing});
+void Form::AddControl(HWND child, const TwipsRect& twips, Sizing sizing, int openListEntries) {
+  controls_.push_back({child, twips, sizing, openListEntries});
   if (font_.Handle()) SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
-  // Created at its twips; only its text can change that.
-  if (sizing == Sizing::WidenToText) LayOut(nullptr);
+  // Created at its twips; only its text, or its open list, can change that.
+  if (sizing == Sizing::WidenToText || openListEntries > 0) LayOut(nullptr);
+}
+
+int Form::TextWidening(const PlacedControl& c, int dpi, HGDIOBJ font) {
+  if (c.sizing != Sizing::WidenToText) return 0;
+  const RECT r = TwipsToPixels(c.twips, dpi);
+  return std::max(0, WholeTextWidth(c.hWnd, font) - static_cast<int>(r.right - r.left));
+}
+
+SIZE Form::WindowSizeAt(int dpi) const {
+  const Font font = fontDescription_ ? Font(*fontDescription_, dpi) : Font();
+  int widening = 0;
+  for (const PlacedControl& c : controls_) {
+    if (IsWindow(c.hWnd)) widening = std::max(widening, TextWidening(c, dpi, font.Handle()));
+  }
+  RECT frame{0, 0, TwipsToPixels(clientTwips_.cx, dpi) + widening, TwipsToPixels(clientTwips_.cy, dpi)};
+  AdjustWindowRectForDpi(frame, kStyle, kExStyle, dpi, functions_.dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void Form::LayOut(const POINT* position) {
@@ -144,21 +163,20 @@ void Form::LayOutControls() {
   for (const PlacedControl& c : controls_) {
     if (!IsWindow(c.hWnd)) continue;
     const RECT r = TwipsToPixels(c.twips, dpi_);
-    int width = r.right - r.left;
-    if (c.sizing == Sizing::WidenToText) {
-      const int widening = WholeTextWidth(c.hWnd) - width;
-      if (widening > 0) {
-        width += widening;
-        textWidening_ = std::max(textWidening_, widening);
-      }
-    }
-    SetWindowPos(c.hWnd, nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int widening = TextWidening(c, dpi_, font_.Handle());
+    textWidening_ = std::max(textWidening_, widening);
+    const int listHeight = c.openListEntries > 0 ? DropDownWindowHeight(c.hWnd, c.openListEntries) : 0;
+    SetWindowPos(c.hWnd, nullptr, r.left, r.top, r.right - r.left + widening,
+                 listHeight > 0 ? listHeight : r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
 void Form::Show() {
   HWND hWnd = Handle();
   if (!hWnd) return;
+  // While hidden the form hears no DPI change of its monitor (a scale
+  // changed in the settings, a monitor unplugged): it asks again.
+  if (const int dpi = WindowDpi(hWnd, functions_.dpi); dpi != dpi_ && IsScreenDpi(dpi)) ChangeDpi(dpi, nullptr);
   // Centred before the first show, and again when the monitor that the form
   // was left on has gone: it would open where nobody can see it.
   if (!centred_ || !MonitorFromWindow(hWnd, MONITOR_DEFAULTTONULL)) {
@@ -274,10 +292,15 @@ LRESULT Form::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NEXTDLGCTL: return OnNextDialogControl(wParam, lParam);
     case kWmDpiChanged: return OnDpiChanged(wParam, lParam);
+    case kWmGetDpiScaledSize: return OnGetDpiScaledSize(wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.Handle());
     case DM_GETDEFID: return 0;  // no default button
     case WM_COMMAND:
       if (lParam != 0) OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_TIMER:
+      // A timer procedure's address in lParam was never the form's.
+      if (lParam == 0) OnTimer(wParam);
       return 0;
     default: break;
   }
@@ -353,19 +376,39 @@ LRESULT Form::OnNextDialogControl(WPARAM wParam, LPARAM lParam) {
 // copied through a read that cannot fault, and a DPI no screen has is ignored.
 LRESULT Form::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
   const int dpi = HIWORD(wParam);
-  if (dpi < kLowestDpi || dpi > kHighestDpi) return 0;
+  if (!IsScreenDpi(dpi)) return 0;
   RECT suggested{};
   SIZE_T read = 0;
   const bool hasPosition = lParam != 0 &&
                            ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(lParam), &suggested,
                                              sizeof suggested, &read) &&
                            read == sizeof suggested;
+  const POINT position{suggested.left, suggested.top};
+  ChangeDpi(dpi, hasPosition ? &position : nullptr);
+  return 0;
+}
+
+void Form::ChangeDpi(int dpi, const POINT* position) {
   dpi_ = dpi;
   ApplyFont(true);
   LoadIcons();
-  const POINT position{suggested.left, suggested.top};
-  LayOut(hasPosition ? &position : nullptr);
-  return 0;
+  LayOut(position);
+}
+
+bool Form::IsScreenDpi(int dpi) { return dpi >= kLowestDpi && dpi <= kHighestDpi; }
+
+// Windows 10 1703 and later ask before a move to a monitor of another DPI
+// what size the window will have there; unanswered, they scale the window in
+// proportion, the layout then gives another size at WM_DPICHANGED, and the
+// window jumps (or bounces back over the monitors' border). Only Windows' own
+// question, asked on this thread, is answered: from another thread or
+// program the pointer is nothing of ours, and the proportional size is no
+// harm, since WM_DPICHANGED lays the form out anyway.
+LRESULT Form::OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam) {
+  const int dpi = static_cast<int>(wParam);
+  if (lParam == 0 || !IsScreenDpi(dpi) || InSendMessage()) return FALSE;
+  *reinterpret_cast<SIZE*>(lParam) = WindowSizeAt(dpi);
+  return TRUE;
 }
 
 void Form::FocusControl(HWND control) {

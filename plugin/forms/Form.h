@@ -8,12 +8,15 @@
 //
 // Layout: the client area and the controls are given in twips and laid out
 // at the form's DPI, which the form takes from its window when it is created
-// and from WM_DPICHANGED afterwards; the font and the icons are made for that
-// DPI. A DPI change lays everything out again from its twips. A control
-// added with Sizing::WidenToText (a label) is never narrower than its own
-// text in its own font: where the text needs more than its twips give, the
-// control and the client area both widen by the difference, and nothing
-// else moves. Every layout measures again.
+// and each time it is shown, and from WM_DPICHANGED; the font and the icons
+// are made for that DPI. A DPI change lays everything out again from its
+// twips. A control added with Sizing::WidenToText (a label) is never
+// narrower than its own text in its own font: where the text needs more than
+// its twips give, the control and the client area both widen by the
+// difference, and nothing else moves. Every layout measures again. Since the
+// layout is not in proportion to the DPI, the form answers WM_GETDPISCALEDSIZE
+// (Windows 10 1703 and later ask it before a move to a monitor of another
+// DPI) with the size that its layout has at the new DPI.
 //
 // Keyboard: Tab and Shift+Tab move the focus between the controls that have
 // WS_TABSTOP, in creation order. Enter and Space on a focused push button
@@ -25,10 +28,13 @@
 // Close requests and their reasons: the close box, the system menu's Close
 // and Alt+F4 all reach the form as WM_SYSCOMMAND with SC_CLOSE, which the form
 // takes as the user's (reason 0) and never passes on, so that the default
-// handling does not turn it into WM_CLOSE. Any WM_CLOSE that still reaches
-// the form comes from outside: Windows 7's Task Manager sends a bare one to a
-// shown window for End Task, and taskkill without /F to every top-level
-// window; it is reason 3. WM_ENDSESSION that ends the session unloads the form
+// handling does not turn it into WM_CLOSE. So does the End task of the Task
+// Manager of Windows 8.1 and later, which sends the same WM_SYSCOMMAND to a
+// shown window and cannot be told from the user's close: there End task on
+// the dialog hides it (and ending the background process ends the process
+// outright). Any WM_CLOSE that reaches the form comes from outside: Windows
+// 7's Task Manager sends a bare one to a shown window for End Task, and
+// taskkill without /F to every top-level window; it is reason 3. WM_ENDSESSION that ends the session unloads the form
 // with reason 2 without asking QueryUnload again (Windows asked with
 // WM_QUERYENDSESSION, and the session ends whatever anyone answered).
 #pragma once
@@ -121,8 +127,13 @@ class Form : public Window {
   // sizes of the form's DPI. Nothing changes when the module has no such icon.
   void SetIcon(HMODULE module, int resourceId);
   // Called by the controls: lays the child out at `twips` now and at every
-  // DPI change, and gives it the form's font.
-  void AddControl(HWND child, const TwipsRect& twips, Sizing sizing = Sizing::Twips);
+  // DPI change, and gives it the form's font. A drop-down list gives the
+  // number of entries its open list shows: its window is then as high as
+  // its field with that open list (see DropDownWindowHeight).
+  void AddControl(HWND child, const TwipsRect& twips, Sizing sizing = Sizing::Twips, int openListEntries = 0);
+  // The window's size that the layout gives at `dpi` (what the form answers
+  // WM_GETDPISCALEDSIZE with).
+  SIZE WindowSizeAt(int dpi) const;
 
  protected:
   // Decides a close request: set Cancel to keep the form loaded.
@@ -136,6 +147,10 @@ class Form : public Window {
   void DestroyFormWindow() { Destroy(); }
   // The form's own commands (WM_COMMAND from its controls).
   virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
+  // A window timer of the form's (SetTimer on its window without a timer
+  // procedure). Any program can post WM_TIMER: a timer that is not running
+  // must do nothing.
+  virtual void OnTimer(UINT_PTR /*id*/) {}
 
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
 
@@ -144,6 +159,7 @@ class Form : public Window {
     HWND hWnd;
     TwipsRect twips;
     Sizing sizing;
+    int openListEntries;
   };
 
   void UnloadNow(std::int16_t UnloadMode);
@@ -159,6 +175,12 @@ class Form : public Window {
   // Places every control at the form's DPI and notes how much wider than
   // its twips the client area must be for the controls' texts.
   void LayOutControls();
+  // The pixels by which `c` is wider than its twips at `dpi` for its text in
+  // `font`: 0 unless it widens to its text.
+  static int TextWidening(const PlacedControl& c, int dpi, HGDIOBJ font);
+  // Lays everything out at a new DPI: font, icons, controls and window.
+  void ChangeDpi(int dpi, const POINT* position);
+  static bool IsScreenDpi(int dpi);
   LRESULT OnClose();
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnQueryEndSession();
@@ -166,6 +188,7 @@ class Form : public Window {
   LRESULT OnActivate(WPARAM wParam);
   LRESULT OnNextDialogControl(WPARAM wParam, LPARAM lParam);
   LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam);
   bool ClickFocusedPushButton(const MSG& msg);
 
   MessageLoop& loop_;

@@ -39,11 +39,19 @@ void MessageLoop::AddForm(Form* form) { forms_.push_back(form); }
 void MessageLoop::RemoveForm(Form* form) { std::erase(forms_, form); }
 
 int MessageLoop::Run() {
+  RunUntil({});
+  return exitCode_;
+}
+
+void MessageLoop::RunUntil(const std::function<bool()>& done) {
+  const auto finished = [&done] { return done && done(); };
   // One PeekMessage pass per wake-up: a message sent from another process
   // (every host notification) is handled inside it, and under Wine each
   // PeekMessage that finds nothing costs one more wineserver round trip.
-  while (DispatchWaiting()) Wait(INFINITE);
-  return exitCode_;
+  while (DispatchWaiting(done) && !finished()) {
+    Wait(INFINITE);
+    if (finished()) return;
+  }
 }
 
 bool MessageLoop::RunOnce(DWORD timeoutMs) {
@@ -69,16 +77,19 @@ void MessageLoop::Wait(DWORD timeoutMs) {
   if (onSignaled) onSignaled();
 }
 
-bool MessageLoop::DispatchWaiting() {
+bool MessageLoop::DispatchWaiting(const std::function<bool()>& done) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       exitCode_ = static_cast<int>(msg.wParam);
       return false;
     }
-    if (TranslateForForms(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    if (msg.message == WM_TIMER && msg.lParam != 0) continue;
+    if (!TranslateForForms(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (done && done()) return false;
   }
   return true;
 }

@@ -1,8 +1,12 @@
 // The process's message loop. Besides messages it waits on kernel objects
 // (a process that may end, an event that may be set) in the same call, so
-// that an idle process uses no processor time: no timers, no polling.
+// that an idle process uses no processor time: no polling. (A timer that a
+// form sets on its window comes as an ordinary WM_TIMER message.)
 // Keyboard messages for a shown form go through the form's dialog handling
-// (Tab between its controls).
+// (Tab between its controls). A WM_TIMER that names a timer procedure is
+// dropped: the program sets none, so another program posted it, and Wine's
+// DispatchMessage would call the address it carries. (A timer with a
+// procedure would have to be told apart by the procedures set.)
 #pragma once
 
 #include <windows.h>
@@ -48,6 +52,11 @@ class MessageLoop {
 
   // Runs until WM_QUIT; returns its exit code.
   int Run();
+  // Runs until WM_QUIT, or until `done` holds, looked at after every message
+  // and every watch handled. The program's own end is a state, not a
+  // message: a WM_QUIT posted inside a menu's or a move's loop of Windows
+  // can be lost there.
+  void RunUntil(const std::function<bool()>& done);
   // Handles everything waiting, then waits up to timeoutMs for more and
   // handles that. False once WM_QUIT has been taken; ExitCode() then holds it.
   bool RunOnce(DWORD timeoutMs);
@@ -67,8 +76,8 @@ class MessageLoop {
   // Waits for a message or a watched object, and runs the watch of an object
   // that was signaled.
   void Wait(DWORD timeoutMs);
-  // False when WM_QUIT was taken.
-  bool DispatchWaiting();
+  // False when WM_QUIT was taken or `done` (may be empty) holds.
+  bool DispatchWaiting(const std::function<bool()>& done = {});
   bool TranslateForForms(MSG& msg);
 
   std::vector<Watched> watched_;

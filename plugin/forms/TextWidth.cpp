@@ -88,13 +88,12 @@ int InkWidth(HDC like, HGDIOBJ font, const wchar_t* text, int length, UINT forma
 
 }  // namespace
 
-int WholeTextWidth(HWND control) {
+int WholeTextWidth(HWND control, HGDIOBJ font) {
   wchar_t text[kLongestText];
   const int length = GetWindowTextW(control, text, kLongestText);
   if (length <= 0) return 0;
   const WindowDc own(control);
   if (!own.Get()) return 0;
-  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
   UINT format = DT_SINGLELINE | DT_EXPANDTABS | DT_LEFT | DT_TOP;
   if (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX) format |= DT_NOPREFIX;
   RECT extent{};

@@ -6,28 +6,29 @@ namespace {
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI, from shellscalingapi.h
 
 template <typename Fn>
-void Look(HMODULE module, const char* name, Fn& function) {
-  function = module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-DpiFunctions LookUpDpiFunctions() {
-  DpiFunctions f;
-  HMODULE user32 = GetModuleHandleA("user32.dll");
-  Look(user32, "GetDpiForWindow", f.GetDpiForWindow);
-  Look(user32, "AdjustWindowRectExForDpi", f.AdjustWindowRectExForDpi);
-  Look(user32, "GetSystemMetricsForDpi", f.GetSystemMetricsForDpi);
-  Look(user32, "GetThreadDpiAwarenessContext", f.GetThreadDpiAwarenessContext);
-  Look(user32, "AreDpiAwarenessContextsEqual", f.AreDpiAwarenessContextsEqual);
-  Look(user32, "EnableNonClientDpiScaling", f.EnableNonClientDpiScaling);
-  if (!f.GetDpiForWindow) {
-    // Windows 7 has no shcore, and without update KB2533623 not the flag
-    // either: both fail here, and the screen's DPI is used.
-    Look(LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor", f.GetDpiForMonitor);
-  }
-  return f;
+void Look(const DpiLookUp& lookUp, HMODULE module, const char* name, Fn& function) {
+  function = module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(lookUp.GetProcAddress(module, name))) : nullptr;
 }
 
 }  // namespace
+
+DpiFunctions LookUpDpiFunctions(const DpiLookUp& lookUp) {
+  DpiFunctions f;
+  HMODULE user32 = lookUp.GetModuleHandleA("user32.dll");
+  Look(lookUp, user32, "GetDpiForWindow", f.GetDpiForWindow);
+  Look(lookUp, user32, "AdjustWindowRectExForDpi", f.AdjustWindowRectExForDpi);
+  Look(lookUp, user32, "GetSystemMetricsForDpi", f.GetSystemMetricsForDpi);
+  Look(lookUp, user32, "GetThreadDpiAwarenessContext", f.GetThreadDpiAwarenessContext);
+  Look(lookUp, user32, "AreDpiAwarenessContextsEqual", f.AreDpiAwarenessContextsEqual);
+  Look(lookUp, user32, "EnableNonClientDpiScaling", f.EnableNonClientDpiScaling);
+  if (!f.GetDpiForWindow) {
+    // Windows 7 has no shcore, and without update KB2533623 not the flag
+    // either: both fail here, and the screen's DPI is used.
+    Look(lookUp, lookUp.LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), "GetDpiForMonitor",
+         f.GetDpiForMonitor);
+  }
+  return f;
+}
 
 RECT TwipsToPixels(const TwipsRect& twips, int dpi) {
   const int left = TwipsToPixels(twips.left, dpi);

@@ -34,10 +34,21 @@ struct DpiFunctions {
   HRESULT(WINAPI* GetDpiForMonitor)(HMONITOR monitor, int type, UINT* dpiX, UINT* dpiY) = nullptr;
 };
 
-// The running Windows' own, looked up once. shcore is loaded only where
-// user32 cannot tell a window's DPI (Windows 8.1, and 10 before 1607), and
-// only from the system folder, so that no file beside the program can stand
-// in for it; it stays loaded for the process.
+// The three calls that find the DPI functions; a test gives its own to play
+// each Windows.
+struct DpiLookUp {
+  HMODULE(WINAPI* GetModuleHandleA)(LPCSTR name) = &::GetModuleHandleA;
+  HMODULE(WINAPI* LoadLibraryExA)(LPCSTR name, HANDLE file, DWORD flags) = &::LoadLibraryExA;
+  FARPROC(WINAPI* GetProcAddress)(HMODULE module, LPCSTR name) = &::GetProcAddress;
+};
+
+// The DPI functions that the running Windows has. shcore is loaded only
+// where user32 cannot tell a window's DPI (Windows 8.1, and 10 before 1607),
+// and only from the system folder, so that no file beside the program can
+// stand in for it; it stays loaded for the process.
+DpiFunctions LookUpDpiFunctions(const DpiLookUp& lookUp = {});
+
+// The running Windows' own, looked up once.
 const DpiFunctions& SystemDpiFunctions();
 
 // The DPI of the screen as the system reports it to this process (on

@@ -3,7 +3,7 @@
 # at the start of a table row of REFERENCE.md is a declaration of the
 # headers, word for word (whitespace and the comment marks around parameter
 # names aside), and every public operation of Zelmik, every event of
-# ZelmikEvents and RunMessageLoop has a row.
+# ZelmikEvents, RunMessageLoop and EndModalLoops has a row.
 # usage: reference-matches-headers.sh REFERENCE.md INCLUDE_DIR
 set -euo pipefail
 reference=$1 include=$2/zelmik
@@ -30,7 +30,7 @@ public=$(flatten "$include/Zelmik.h" | sed -e 's/.*class Zelmik {//' -e 's/ priv
 mapfile -t names < <(
   { grep -oE '(^|[ *&:])[A-Za-z]+\(' <<<"$public" | sed -E 's/^[ *&:]//; s/\($//'
     flatten "$include/ZelmikEvents.h" | grep -oE 'virtual void [A-Za-z]+' | sed 's/virtual void //'
-    echo RunMessageLoop; } |
+    echo RunMessageLoop; echo EndModalLoops; } |
     grep -vxE 'Zelmik|operator|Deleter|Ptr|unique_ptr|function|void|Diagnostics' | sort -u)
 for name in "${names[@]}"; do
   grep -qE "(^|[ *&:])$name\(" <<<"$(printf '%s\n' "${signatures[@]}")" || fail "$name has no row"

@@ -12,6 +12,7 @@
 #include "forms/Controls.h"
 #include "forms/Form.h"
 #include "forms/MessageLoop.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -335,6 +336,46 @@ TEST_F(FormTest, ALabelTooNarrowForItsTextWidensWithItsForm) {
     SelectObject(dc, old);
     ReleaseDC(label.Handle(), dc);
     EXPECT_EQ(fit, static_cast<int>(text.size())) << "characters cut off at the label's edge";
+  }
+}
+
+// The open list shows its entries whole, 8 of them, then scrolls: the plain
+// control takes that from the window's height (its field, then the open
+// list with its border), Common Controls 6 from CB_SETMINVISIBLE. At every
+// DPI the run has, in the font the form gives it.
+TEST_F(FormTest, TheOpenListShowsItsEntriesWholePlainAndThemed) {
+  constexpr int kEntries = 8;
+  const forms::ActivationContext themedControls(GetModuleHandleA(nullptr), RESUMORA_THEMED_CONTROLS_MANIFEST_ID);
+  ASSERT_TRUE(themedControls) << "no themed controls' manifest in the test program";
+  struct ListCase {
+    const char* controls;
+    const forms::ActivationContext* context;
+  };
+  const forms::ActivationContext plain;
+  const ListCase cases[] = {{"plain", &plain}, {"themed (Common Controls 6)", &themedControls}};
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.controls);
+    TestForm form(loop_, forms::FormFunctions{});
+    form.SetFont({"Tahoma", 8.25, FW_NORMAL, ANSI_CHARSET});
+    forms::DropDownList list;
+    {
+      const forms::ActivationContext::Scope scope(*c.context);
+      list.Create(form, 1, {75, 375, 4140, 315}, kEntries);
+    }
+    ASSERT_NE(list.Handle(), nullptr);
+    for (int i = 0; i < 13; ++i) list.Add(std::to_wstring(i));
+    SetWindowPos(form.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SendMessageW(list.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageW(list.Handle(), CB_GETDROPPEDSTATE, 0, 0));
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(list.Handle(), &info));
+    RECT open{};
+    GetClientRect(info.hwndList, &open);
+    const LRESULT entry = SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0);
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(open.bottom, kEntries * entry) << "the open list is " << open.bottom << " pixels high, entries " << entry;
+    SendMessageW(list.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
   }
 }
 

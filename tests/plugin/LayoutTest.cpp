@@ -250,14 +250,29 @@ class LayoutTest : public LayoutCheck {
   }
 };
 
-using LazyLayoutTest = LayoutCheck;
+// The DPI that Windows tells for the form's window, played: under Wine every
+// window has the screen's, whatever monitor it is on.
+int playedWindowDpi = 0;
+UINT WINAPI PlayedWindowDpi(HWND) { return static_cast<UINT>(playedWindowDpi); }
+
+class LazyLayoutTest : public LayoutCheck {
+ public:
+  void SetUp() override {
+    playedWindowDpi = RunDpi();
+    formFunctions_.dpi = forms::SystemDpiFunctions();
+    formFunctions_.dpi.GetDpiForWindow = &PlayedWindowDpi;
+    LayoutCheck::SetUp();
+  }
+  // Another DPI than the run's.
+  static const DpiRow& OtherRow() { return kDpiRows[RunDpi() == 144 ? 0 : 2]; }
+};
 
 // The dialog's controls are made by the first Configure, at the DPI the form
 // has then: a DPI change while the form was still empty counts.
 TEST_F(LazyLayoutTest, ControlsMadeAfterADpiChangeAreLaidOutAtTheNewDpi) {
-  const int start = RunDpi();
-  const DpiRow& row = kDpiRows[start == 144 ? 0 : 2];
+  const DpiRow& row = OtherRow();
   ASSERT_EQ(GetWindow(FormWindow(), GW_CHILD), nullptr) << "no controls before the first Configure";
+  playedWindowDpi = row.dpi;
   RECT suggested{20, 20, 200, 100};
   SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(row.dpi, row.dpi),
                reinterpret_cast<LPARAM>(&suggested));
@@ -267,6 +282,78 @@ TEST_F(LazyLayoutTest, ControlsMadeAfterADpiChangeAreLaidOutAtTheNewDpi) {
   EXPECT_EQ(client.bottom, row.client.cy);
   Configure();
   ExpectLaidOutAs(row);
+}
+
+// A hidden form may miss its monitor's DPI change (a scale changed in the
+// settings, the monitor it was left on unplugged): each show asks the window
+// again, the first one and every later one.
+TEST_F(LazyLayoutTest, EachShowLaysTheDialogOutAtTheDpiItsWindowHasNow) {
+  const DpiRow* start = RowFor(RunDpi());
+  ASSERT_NE(start, nullptr);
+  const DpiRow& other = OtherRow();
+  struct ShowCase {
+    const char* name;
+    const DpiRow* before;  // shown and hidden at this DPI first; null: never shown
+  };
+  const ShowCase cases[] = {{"the first show", nullptr}, {"a show after the dialog was hidden", start}};
+  for (const ShowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before) {
+      playedWindowDpi = c.before->dpi;
+      Configure();
+      ExpectLaidOutAs(*c.before);
+      SendMessageA(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      ASSERT_FALSE(IsWindowVisible(FormWindow()));
+    }
+    playedWindowDpi = other.dpi;
+    Configure();
+    EXPECT_EQ(form_->Dpi(), other.dpi);
+    ExpectLaidOutAs(other);
+    SendMessageA(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    playedWindowDpi = start->dpi;
+    Configure();
+    ExpectLaidOutAs(*start);
+    SendMessageA(FormWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+}
+
+// Before a move to a monitor of another DPI, Windows 10 1703 and later ask
+// what size the window will have there: the answer is the size that the
+// layout then really gives (the label widens to its text, so it is not the
+// present size in proportion). Only this thread's own question is answered.
+TEST_F(LayoutTest, TheSizeAskedForAnotherDpiIsTheSizeTheLayoutGivesThere) {
+  const int start = RunDpi();
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(FormWindow(), GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(FormWindow(), GWL_EXSTYLE));
+  for (const DpiRow& row : kDpiRows) {
+    SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(row.dpi) + " DPI");
+    SIZE fromOutside{1, 2};
+    EXPECT_EQ(SendFromOutside(FormWindow(), 0x02E4 /* WM_GETDPISCALEDSIZE */, row.dpi,
+                              reinterpret_cast<LPARAM>(&fromOutside)),
+              FALSE);
+    EXPECT_EQ(fromOutside.cx, 1) << "another thread's pointer written to";
+    EXPECT_EQ(fromOutside.cy, 2);
+    RECT window{};
+    GetWindowRect(FormWindow(), &window);
+    SIZE answer{window.right - window.left, window.bottom - window.top};
+    ASSERT_EQ(SendMessageA(FormWindow(), 0x02E4, row.dpi, reinterpret_cast<LPARAM>(&answer)), TRUE);
+    RECT frame{};
+    forms::AdjustWindowRectForDpi(frame, style, exStyle, row.dpi);
+    RECT suggested{40, 30, 40 + answer.cx, 30 + answer.cy};
+    SendMessageA(FormWindow(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(row.dpi, row.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    ExpectLaidOutAs(row);
+    RECT client{};
+    GetClientRect(FormWindow(), &client);
+    EXPECT_EQ(answer.cx - (frame.right - frame.left), client.right) << "the answer's client width";
+    EXPECT_EQ(answer.cy - (frame.bottom - frame.top), client.bottom) << "the answer's client height";
+  }
+  for (const WPARAM noScreensDpi : {WPARAM{47}, WPARAM{481}, WPARAM{0}}) {
+    SIZE unchanged{1, 2};
+    EXPECT_EQ(SendMessageA(FormWindow(), 0x02E4, noScreensDpi, reinterpret_cast<LPARAM>(&unchanged)), FALSE);
+    EXPECT_EQ(unchanged.cx, 1) << noScreensDpi << " DPI";
+  }
+  EXPECT_EQ(SendMessageA(FormWindow(), 0x02E4, start, 0), FALSE) << "no SIZE to write to";
 }
 
 TEST_F(LayoutTest, ClientAreaAndControlsSitAtTheirTwipsAtTheScreensDpi) {

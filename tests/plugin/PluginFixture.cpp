@@ -22,6 +22,15 @@ void RecordingSessions::Unregister(HWND hWnd) {
   calls.push_back({false, hWnd, 0, IsWindow(hWnd) != FALSE, hostRequestCount ? hostRequestCount() : 0});
 }
 
+zelmik::UniqueHandle RecordingSessions::OpenServicesReadyEvent() {
+  ++readyEventOpens;
+  if (failingReadyEventOpens > 0) {
+    --failingReadyEventOpens;
+    return {};
+  }
+  return SessionNotifications::OpenServicesReadyEvent();
+}
+
 std::size_t RecordingSessions::RegisterCount() const {
   std::size_t count = 0;
   for (const Call& call : calls) count += call.registers ? 1 : 0;
@@ -75,7 +84,7 @@ void PluginTest::ForgetForm() {
 
 void PluginTest::Start(LRESULT pluginNumber) {
   pluginNumber_ = pluginNumber;
-  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+  form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_, formFunctions_);
   app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
   app_.OnSessionEnd = [this] { form_->EndSession(); };
   connectorWindow_ = form_->Connector().hWnd();

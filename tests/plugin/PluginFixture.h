@@ -35,8 +35,14 @@ class RecordingSessions : public resumora::SessionNotifications {
   std::vector<DWORD> stagedErrors;
   std::vector<Call> calls;
 
+  // Looks for the session services' ready event that fail before the real
+  // look-up is made, and all looks so far.
+  unsigned failingReadyEventOpens = 0;
+  unsigned readyEventOpens = 0;
+
   DWORD Register(HWND hWnd, DWORD flags) override;
   void Unregister(HWND hWnd) override;
+  zelmik::UniqueHandle OpenServicesReadyEvent() override;
   std::size_t RegisterCount() const;
 };
 
@@ -94,6 +100,8 @@ class PluginTest : public ::testing::Test {
   std::unique_ptr<resumora::frmResumora> form_;
   // Runs on the host's thread for every request, before the host answers it.
   std::function<void(const testing_support::Request&)> onRequest_;
+  // The forms layer's Win32 functions that the form is made with.
+  forms::FormFunctions formFunctions_;
   // Runs between the form's creation and its load.
   std::function<void(HWND form)> beforeFormLoad_;
   HostDesktops desktops_;

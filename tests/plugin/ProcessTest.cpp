@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "DeniedMutex.h"
 #include "ExitCodes.h"
 #include "FakeHost.h"
+#include "IntegrityLevel.h"
+#include "ModalLoopState.h"
+#include "SingleInstance.h"
 #include "zelmik/Handles.h"
 #include "zelmik/Protocol.h"
 
@@ -52,12 +56,13 @@ class Child {
   UniqueHandle process_;
 };
 
-Child Launch(const std::string& commandLine) {
+Child Launch(const std::string& commandLine, DWORD creationFlags = 0) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   std::string line = commandLine;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &startup,
+                      &started)) {
     return Child();
   }
   CloseHandle(started.hThread);
@@ -287,6 +292,53 @@ TEST_F(PluginProcess, ACancelledSessionEndOrAUserCloseKeepsItRunning) {
   EXPECT_EQ(WaitForExit(plugin_), 0);
 }
 
+// A loop of Windows' own that runs on the plugin's thread while the host or
+// Windows ends it: the message that ends the plugin is handled inside that
+// loop, which would keep the thread after the form has gone.
+struct ModalLoop {
+  const char* name;
+  WPARAM command;  // WM_SYSCOMMAND posted to the shown dialog
+  LPARAM lParam;
+};
+
+struct WayOut {
+  const char* name;
+  std::function<void(HWND form)> end;
+};
+
+TEST_F(PluginProcess, EveryWayOutEndsTheProcessWhileAMenuOrAMoveRuns) {
+  const ModalLoop loops[] = {
+      {"the system menu open", SC_KEYMENU, ' '},
+      {"a move of the dialog", SC_MOVE, 0},
+  };
+  const WayOut waysOut[] = {
+      {"the host's Shutdown", [this](HWND) { Send(connector_, zelmik::NTF_SHUTDOWN); }},
+      {"Windows ending the session",
+       [this](HWND form) {
+         Send(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+         Send(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+       }},
+      {"End task: a bare WM_CLOSE to the dialog", [this](HWND form) { Send(form, WM_CLOSE); }},
+  };
+  for (const ModalLoop& modal : loops) {
+    for (const WayOut& way : waysOut) {
+      SCOPED_TRACE(std::string(modal.name) + ", then " + way.name);
+      host().ClearRequests();
+      StartPlugin();
+      const HWND form = FormWindow();
+      ASSERT_NE(form, nullptr);
+      Send(connector_, zelmik::NTF_CONFIGURE);
+      const DWORD thread = GetWindowThreadProcessId(form, nullptr);
+      PostMessageA(form, WM_SYSCOMMAND, modal.command, modal.lParam);
+      ASSERT_TRUE(WaitFor([&] { return testing_support::InModalLoop(thread); })) << "the modal loop did not start";
+      way.end(form);
+      EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended)) << "-1: the process outlived its form";
+      EXPECT_EQ(Count(zelmik::MSG_DISCONNECT), 1u);
+      ExpectLeftTheHost();
+    }
+  }
+}
+
 TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   Child host = Launch(ProgramHere("resumora_tinyhost.exe", "--exit-after-load"));
   ASSERT_TRUE(host);
@@ -295,6 +347,48 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   ASSERT_TRUE(plugin);
   EXPECT_EQ(WaitForExit(host), 0);
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
+}
+
+// Another program's top-level window with the class and title of the
+// plugin's application window.
+class Lookalike {
+ public:
+  Lookalike() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ResumoraApplication";
+    RegisterClassA(&wc);  // fails harmlessly once it exists
+    hWnd_ = CreateWindowExA(0, wc.lpszClassName, "Resumora", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                            nullptr);
+  }
+  ~Lookalike() { DestroyWindow(hWnd_); }
+  HWND Handle() const { return hWnd_; }
+
+ private:
+  HWND hWnd_ = nullptr;
+};
+
+TEST_F(PluginProcess, TheSwitchingExceptionIsItsOwnApplicationWindowAmongLookalikes) {
+  const Lookalike before;
+  plugin_ = LaunchPlugin();
+  ASSERT_TRUE(plugin_);
+  ASSERT_TRUE(WaitFor([&] { return Has(zelmik::CD_SHAREDMEMORY); })) << "the plugin did not connect";
+  const Lookalike after;
+  ASSERT_TRUE(before.Handle() && after.Handle());
+  const std::vector<HWND> connectors = Connectors();
+  ASSERT_EQ(connectors.size(), 1u);
+  Send(connectors[0], zelmik::NTF_LOAD);
+  const HWND own = AppWindow();
+  ASSERT_NE(own, nullptr);
+  std::vector<HWND> exempted;
+  for (const Request& r : host().Requests()) {
+    if (!r.IsRecord() && r.message == zelmik::MSG_SETSWITCHINGEXCEPTION)
+      exempted.push_back(reinterpret_cast<HWND>(r.wParam));
+  }
+  EXPECT_EQ(exempted, std::vector<HWND>{own}) << "lookalikes " << before.Handle() << " and " << after.Handle();
+  Send(connectors[0], zelmik::NTF_SHUTDOWN);
+  EXPECT_EQ(WaitForExit(plugin_), Code(ExitCode::Ended));
 }
 
 // ---- One Resumora per session ---------------------------------------------------
@@ -326,10 +420,73 @@ TEST_F(PluginProcess, ARefusedRegistrationIsAnOrdinaryEnd) {
   EXPECT_EQ(Count(zelmik::CD_CONNECT), 1u);
 }
 
+// msvcrt's failures (its abort, its runtime error exit) show a message box
+// in a GUI program unless its error mode says otherwise; the probe ends with
+// 77 as soon as any window is made. Left untold, the box is there: the probe
+// can see one. Started with Windows' default error mode, not the test's, so
+// that the flags are the probe's own.
+TEST(PluginProcessAlone, AnAbortInsideTheRuntimeShowsNothingAndEnds) {
+  struct AbortCase {
+    const char* argument;
+    long exitCode;
+  };
+  const AbortCase cases[] = {
+      {"", 3},
+      {" amsg", 255},
+      {" untold amsg", 77},
+      {" mode", SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX},
+  };
+  for (const AbortCase& c : cases) {
+    SCOPED_TRACE(std::string("resumora_abort_probe.exe") + c.argument);
+    Child probe = Launch(ProgramHere("resumora_abort_probe.exe") + c.argument, CREATE_DEFAULT_ERROR_MODE);
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(WaitForExit(probe), c.exitCode) << "77: a message box was made";
+  }
+}
+
 TEST(PluginProcessAlone, AFatalErrorEndsAtOnceWithItsOwnCode) {
   Child probe = Launch(ProgramHere("resumora_terminate_probe.exe"));
   ASSERT_TRUE(probe);
   EXPECT_EQ(WaitForExit(probe), Code(ExitCode::FatalError)) << "42: the handler fell back to abort";
+}
+
+// The plugin started while something holds its instance guard's name.
+long EndWithTheGuardNameHeldBy(zelmik::UniqueHandle holder) {
+  if (!holder) return -2;
+  Child plugin = LaunchPlugin();
+  return plugin ? WaitForExit(plugin) : -2;
+}
+
+void WINAPI IgnoreLine(LPCSTR) {}
+
+// Every exit code that docs/windows-checklist.md publishes, against the way
+// out that produces it: Resumora.exe itself where Wine can stage the cause,
+// the decision that the process takes where it cannot (Wine has no
+// integrity levels). Two ways that ended with one code would fail here.
+TEST(PluginProcessAlone, EveryPublishedExitCodeComesFromItsWayOut) {
+  const char* guard = resumora::kInstanceGuardName;
+  const struct {
+    long published;
+    const char* way;
+    std::function<long()> end;
+  } codes[] = {
+      {0, "no host runs", [] { return WaitForExit(LaunchPlugin()); }},
+      {3, "a fatal error", [] { return WaitForExit(Launch(ProgramHere("resumora_terminate_probe.exe"))); }},
+      {10, "another copy holds the guard",
+       [guard] { return EndWithTheGuardNameHeldBy(zelmik::UniqueHandle(CreateMutexA(nullptr, TRUE, guard))); }},
+      {11, "Zelmik runs elevated",
+       [] { return Code(*resumora::EndForLevels(resumora::LevelComparison::HostHigher, &IgnoreLine)); }},
+      {12, "Resumora runs elevated",
+       [] { return Code(*resumora::EndForLevels(resumora::LevelComparison::PluginHigher, &IgnoreLine)); }},
+      {13, "an event has the guard's name",
+       [guard] { return EndWithTheGuardNameHeldBy(zelmik::UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, guard))); }},
+      {13, "a mutex of that name denies this user",
+       [guard] { return EndWithTheGuardNameHeldBy(testing_support::MutexDeniedToAll(guard)); }},
+  };
+  for (const auto& c : codes) {
+    SCOPED_TRACE(c.way);
+    EXPECT_EQ(c.end(), c.published);
+  }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "DeniedMutex.h"
 #include "SingleInstance.h"
 #include "zelmik/Handles.h"
 
@@ -126,11 +128,55 @@ TEST(InstanceGuard, ReleasingLetsAWaitingCopyIn) {
   EXPECT_TRUE(taken);
 }
 
-TEST(InstanceGuard, ANameThatIsNoMutexIsNoGuard) {
-  const std::string name = "Local\\ResumoraTest.Guard.Event";
-  UniqueHandle squatter(CreateEventA(nullptr, TRUE, FALSE, name.c_str()));
-  ASSERT_TRUE(squatter);
-  EXPECT_FALSE(InstanceGuard::Acquire(name.c_str(), 0));
+// Lines written for a debugger, kept by a test.
+std::string debugLines;
+void WINAPI KeepLine(LPCSTR line) { debugLines += line; }
+
+TEST(InstanceGuard, ANameHeldByWhatIsNoCopyToWaitForEndsWithItsOwnCodeAndCause) {
+  const struct {
+    const char* name;
+    std::function<UniqueHandle(const char*)> squat;
+    resumora::GuardState state;
+    resumora::ExitCode code;
+    const char* line;
+  } cases[] = {
+      // Held by this thread; the guard is taken on another.
+      {"another copy holds it", [](const char* n) { return UniqueHandle(CreateMutexA(nullptr, TRUE, n)); },
+       resumora::GuardState::AnotherCopyRuns, resumora::ExitCode::AnotherCopyRuns,
+       "Resumora: another Resumora runs in this session"},
+      {"an event has the name", [](const char* n) { return UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, n)); },
+       resumora::GuardState::NameTaken, resumora::ExitCode::GuardNameTaken,
+       "Resumora: the name Local\\Resumora.Instance is taken by something that is not Resumora"},
+      {"a mapping has the name",
+       [](const char* n) {
+         return UniqueHandle(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16, n));
+       },
+       resumora::GuardState::NameTaken, resumora::ExitCode::GuardNameTaken,
+       "Resumora: the name Local\\Resumora.Instance is taken by something that is not Resumora"},
+      {"a mutex whose security denies this user", &testing_support::MutexDeniedToAll,
+       resumora::GuardState::AccessDenied, resumora::ExitCode::GuardNameTaken,
+       "Resumora: the name Local\\Resumora.Instance is held by a Resumora running elevated or as another user"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Local\\ResumoraTest.Guard.Squatter." + std::to_string(++round);
+    UniqueHandle squatter = c.squat(name.c_str());
+    ASSERT_TRUE(squatter);
+    std::optional<InstanceGuard> guard;
+    std::thread([&] { guard.emplace(InstanceGuard::Acquire(name.c_str(), 0)); }).join();
+    EXPECT_FALSE(*guard);
+    EXPECT_EQ(guard->State(), c.state);
+    debugLines.clear();
+    EXPECT_EQ(resumora::EndForGuard(*guard, &KeepLine), c.code);
+    EXPECT_EQ(debugLines.rfind(c.line, 0), 0u) << debugLines;
+    EXPECT_EQ(debugLines.find('\n'), debugLines.size() - 1) << "one line";
+  }
+  InstanceGuard held = InstanceGuard::Acquire("Local\\ResumoraTest.Guard.Free", 0);
+  ASSERT_TRUE(held);
+  debugLines.clear();
+  EXPECT_EQ(resumora::EndForGuard(held, &KeepLine), std::nullopt);
+  EXPECT_EQ(debugLines, "");
 }
 
 TEST(InstanceGuard, ThePluginsGuardIsNamedApartFromItsReplyBlock) {

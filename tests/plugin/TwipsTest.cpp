@@ -3,6 +3,10 @@
 // tell a conversion by the DPI from one that assumes 96.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "forms/Twips.h"
 
 namespace {
@@ -54,6 +58,64 @@ TEST(Twips, ARectangleKeepsItsWidthAndHeightRoundedOnTheirOwn) {
 TEST(Twips, TheDpiOfNoWindowIsTheScreens) {
   EXPECT_EQ(forms::WindowDpi(nullptr), forms::ScreenDpi());
   EXPECT_GT(forms::ScreenDpi(), 0);
+}
+
+// ---- The look-up of the DPI functions, against a user32 and a shcore played
+// by the test: which of them each Windows has decides where the DPI comes from.
+
+struct PlayedWindows {
+  bool user32HasGetDpiForWindow = false;
+  bool hasShcore = false;
+  std::vector<std::string> loaded;  // each LoadLibraryExA: "name flags"
+};
+PlayedWindows played;
+
+const auto kUser32 = reinterpret_cast<HMODULE>(0x7100);
+const auto kShcore = reinterpret_cast<HMODULE>(0x7200);
+UINT WINAPI PlayedGetDpiForWindow(HWND) { return 0; }
+HRESULT WINAPI PlayedGetDpiForMonitor(HMONITOR, int, UINT*, UINT*) { return E_FAIL; }
+
+HMODULE WINAPI PlayedModuleHandle(LPCSTR name) { return std::strcmp(name, "user32.dll") == 0 ? kUser32 : nullptr; }
+HMODULE WINAPI PlayedLoadLibrary(LPCSTR name, HANDLE, DWORD flags) {
+  std::string call = name;
+  call += ' ';
+  call += std::to_string(flags);
+  played.loaded.push_back(call);
+  return played.hasShcore && std::strcmp(name, "shcore.dll") == 0 ? kShcore : nullptr;
+}
+FARPROC WINAPI PlayedProcAddress(HMODULE module, LPCSTR name) {
+  if (module == kUser32 && played.user32HasGetDpiForWindow && std::strcmp(name, "GetDpiForWindow") == 0) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&PlayedGetDpiForWindow));
+  }
+  if (module == kShcore && std::strcmp(name, "GetDpiForMonitor") == 0) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&PlayedGetDpiForMonitor));
+  }
+  return nullptr;
+}
+
+TEST(Twips, ShcoreIsLoadedFromTheSystemFolderOnlyWhereUser32CannotTellAWindowsDpi) {
+  std::string fromSystem32 = "shcore.dll ";
+  fromSystem32 += std::to_string(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  struct LookUpCase {
+    const char* windows;
+    bool getDpiForWindow, shcore;
+    std::vector<std::string> loaded;
+    bool windowDpi, monitorDpi;  // which of the two the form gets
+  };
+  const LookUpCase cases[] = {
+      {"10 since 1607: shcore is not loaded at all", true, true, {}, true, false},
+      {"8.1 and 10 before 1607", false, true, {fromSystem32}, false, true},
+      {"7 and 8: no shcore", false, false, {fromSystem32}, false, false},
+  };
+  const forms::DpiLookUp lookUp{&PlayedModuleHandle, &PlayedLoadLibrary, &PlayedProcAddress};
+  for (const LookUpCase& c : cases) {
+    SCOPED_TRACE(c.windows);
+    played = PlayedWindows{c.getDpiForWindow, c.shcore, {}};
+    const forms::DpiFunctions f = forms::LookUpDpiFunctions(lookUp);
+    EXPECT_EQ(played.loaded, c.loaded);
+    EXPECT_EQ(f.GetDpiForWindow == &PlayedGetDpiForWindow, c.windowDpi);
+    EXPECT_EQ(f.GetDpiForMonitor == &PlayedGetDpiForMonitor, c.monitorDpi);
+  }
 }
 
 }  // namespace

@@ -116,6 +116,22 @@ TEST_F(PluginTest, EveryWayOutUnregistersEachSessionRegistrationBeforeTheWindowG
   }
 }
 
+// A timer procedure that the plugin never set, named by a WM_TIMER that
+// another program posts (Wine's DispatchMessage would call it).
+int foreignTimerCalls = 0;
+void CALLBACK ForeignTimerProc(HWND, UINT, UINT_PTR, DWORD) { ++foreignTimerCalls; }
+
+TEST_F(PluginTest, AWmTimerNamingAProcedureIsNotCalled) {
+  StartAndLoad();
+  foreignTimerCalls = 0;
+  const auto proc = reinterpret_cast<LPARAM>(&ForeignTimerProc);
+  for (HWND target : {FormWindow(), app_.Handle(), connectorWindow_}) PostMessageA(target, WM_TIMER, 1, proc);
+  PostThreadMessageA(GetCurrentThreadId(), WM_TIMER, 1, proc);
+  RunLoopIdle();
+  EXPECT_EQ(foreignTimerCalls, 0);
+  EXPECT_TRUE(form_->IsLoaded());
+}
+
 std::string BinaryDir() {
   char path[MAX_PATH]{};
   GetModuleFileNameA(nullptr, path, MAX_PATH);

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# scripts/check-imports.sh against programs built to fail it, and one that
-# passes: each case must end with the exit code and the reason it names.
-# Then its table of what Windows 7 lacks, which must name only real
-# functions, and a fixture for each of those that the plugin looks up at run
-# time (a name of the table, or of a DLL that Windows 7 lacks whole, quoted
-# in the plugin's sources).
+# scripts/check-imports.sh against programs built to fail it, and ones that
+# pass (32- and 64-bit, programs and DLLs): each case must end with the exit
+# code and the reason it names. Then its list of imports, which must name
+# only real functions, and a fixture for each function that the plugin looks
+# up at run time because Windows 7 lacks it (a name of the list with a later
+# Windows, or of a DLL that Windows 7 lacks whole, quoted in the plugin's
+# sources).
 # usage: check-imports-test.sh CHECK_IMPORTS FIXTURE_DIR PLUGIN_SOURCES
 set -uo pipefail
 check=$1 fixtures=$2 plugin=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "not a program" > "$work/notes.exe"
+# 64-bit programs and a DLL of each kind, from the same sources as the 32-bit fixtures.
+sources=$(dirname "$0")/fixtures
+build64() {  # build64 OUTPUT [COMPILER ARGUMENTS...]
+  x86_64-w64-mingw32-gcc-posix -o "$work/$1" "${@:2}" 2>"$work/$1.log" || { echo "FAIL building $1:"; cat "$work/$1.log"; exit 1; }
+}
+build64 system_only64.exe "$sources/ImportFixture.c"
+build64 GetDpiForWindow64.exe -DFIXTURE_GetDpiForWindow "$sources/ImportFixture.c" -luser32
+build64 foreign64.dll -shared "$sources/ForeignLib.c"
 
 # program | exit code | what the message must say
 cases="
-$fixtures/imports_system_only.exe    | 0 | imports ok: 1 executables
+$fixtures/imports_system_only.exe    | 0 | imports ok: 1 programs
 $work/missing.exe                    | 1 | missing.exe: no such file
 $work/notes.exe                      | 1 | cannot read it
 $fixtures/imports_no_imports.exe     | 1 | no import table found
@@ -27,6 +36,13 @@ $fixtures/imports_GetThreadDpiAwarenessContext.exe | 1 | imports GetThreadDpiAwa
 $fixtures/imports_AreDpiAwarenessContextsEqual.exe | 1 | imports AreDpiAwarenessContextsEqual from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
 $fixtures/imports_GetDpiForMonitor.exe | 1 | imports shcore.dll, which Windows 7 lacks (Windows 8.1 and later)
 $fixtures/imports_AddDllDirectory.exe | 1 | imports AddDllDirectory from kernel32.dll, which Windows 7 lacks (Windows 8 and later)
+$fixtures/imports_CreatePseudoConsole.exe | 1 | imports CreatePseudoConsole from kernel32.dll, which the list does not have
+$fixtures/imports_InitCommonControlsEx.exe | 1 | imports from comctl32.dll, whose version 6 its own manifest does not ask for
+$fixtures/imports_comctl32_version6.exe | 0 | imports ok: 1 programs
+$fixtures/imports_fixture_foreign.dll | 0 | imports ok: 1 programs
+$work/system_only64.exe              | 0 | imports ok: 1 programs
+$work/GetDpiForWindow64.exe          | 1 | imports GetDpiForWindow from user32.dll, which Windows 7 lacks (Windows 10 version 1607 and later)
+$work/foreign64.dll                  | 0 | imports ok: 1 programs
 "
 failures=0
 while IFS='|' read -r program expected message; do
@@ -53,8 +69,8 @@ else
   echo "ok   a missing program among good ones fails the run"
 fi
 
-# The table: every row real as it is; a misspelt function, or a DLL that
-# MinGW-w64 does not know, fails the table check with the row named.
+# The list: every row real as it is; a misspelt function, or a DLL that
+# MinGW-w64 does not know, fails the list's check with the row named.
 table_case() {  # table_case WHAT EXPECTED-STATUS MESSAGE SCRIPT
   local output status
   output=$(bash "$4" --check-table 2>&1)
@@ -68,7 +84,7 @@ table_case() {  # table_case WHAT EXPECTED-STATUS MESSAGE SCRIPT
     echo "ok   table, $1: exit $status, $3"
   fi
 }
-table_case "as it is" 0 "table ok:" "$check"
+table_case "as it is" 0 "list ok:" "$check"
 sed 's/^\(user32.dll  *\)GetSystemMetricsForDpi /\1GetSystemMetricForDpi  /' "$check" > "$work/typo.sh"
 table_case "a misspelt function" 1 "names GetSystemMetricForDpi of user32.dll, which" "$work/typo.sh"
 sed 's/^shcore.dll  /shcorx.dll  /' "$check" > "$work/no-dll.sh"
@@ -76,7 +92,7 @@ table_case "an unknown DLL" 1 "names shcorx.dll, for which MinGW-w64 has no impo
 
 # What the plugin looks up at run time: every quoted name in its sources
 # that the table names, or that a DLL the table names whole exports.
-table=$(awk '/^newer_than_windows7=/ { on = 1; next } on && /^'"'"'$/ { exit } on && NF == 3 { print $1, $2 }' "$check")
+table=$(awk '/^imports=/ { on = 1; next } on && /^'"'"'$/ { exit } on && NF == 3 && $3 != "7" { print $1, $2 }' "$check")
 lacking=$(echo "$table" | awk '$2 != "*" { print $2 }')
 for dll in $(echo "$table" | awk '$2 == "*" { print $1 }'); do
   library=$(i686-w64-mingw32-gcc-posix -print-file-name="lib${dll%.dll}.a")

@@ -16,10 +16,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <utility>
 #include <thread>
 
+#include "ModalLoopState.h"
 #include "PluginHarness.h"
 #include "StormExclusions.h"
 #include "zelmik/Protocol.h"
@@ -75,6 +77,11 @@ std::optional<Shard> ShardFromArguments() {
   for (std::size_t i = 1; !Argument(i).empty(); ++i)
     if (Argument(i).rfind(kOption, 0) == 0) return ParseShard(Argument(i).substr(sizeof kOption - 1));
   return Shard{};
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(10ms);  // only a guard against hangs
+  return done();
 }
 
 // A window of the test that is not the host: records "from other windows".
@@ -434,7 +441,13 @@ TEST(Storm, PluginSurvivesRandomTrafficAndStillSwitchesOnce) {
   EXPECT_EQ(CountOf(load, IsMessage(MSG_SETSWITCHINGEXCEPTION)), 1u) << Describe(load);
   SendRecord(plugin.connector, other.Handle(), CD_OPTIONVALUE, wire::IntegerOptionValueRecord(1, 7));
 
-  // And it still switches once and leaves cleanly when told.
+  // And it still switches once and leaves cleanly when told, also with the
+  // dialog's system menu open: the unlock and the Shutdown are then handled
+  // inside the menu's loop, which must not keep the process after the form.
+  ASSERT_TRUE(Send(plugin.connector, NTF_CONFIGURE, 0, 0));
+  PostMessageA(plugin.form, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  const DWORD pluginThread = GetWindowThreadProcessId(plugin.form, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return testing_support::InModalLoop(pluginThread); })) << "the system menu did not open";
   ExpectUnlockSwitchesAndShutdownEnds(host, plugin, 3);
 }
 

@@ -78,7 +78,7 @@ inline constexpr Exclusion kExcluded[] = {
     {0x0104, Why::SystemAction, "WM_SYSKEYDOWN"},
     {0x0105, Why::SystemAction, "WM_SYSKEYUP"},
     {0x0106, Why::SystemAction, "WM_SYSCHAR"},
-    {0x0112, Why::SystemAction, "WM_SYSCOMMAND (SC_CLOSE goes to the form separately)"},
+    {0x0112, Why::SystemAction, "WM_SYSCOMMAND (SC_CLOSE goes to the form separately; SC_KEYMENU once, at the end)"},
     {0x0140, Why::SystemPointer, "CB_GETEDITSEL"},
     {0x0143, Why::SystemPointer, "CB_ADDSTRING"},
     {0x0145, Why::SystemPointer, "CB_DIR"},

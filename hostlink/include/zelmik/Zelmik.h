@@ -10,19 +10,19 @@
 //     zelmik::Zelmik::Ptr host_ = zelmik::Zelmik::Create(this);
 //    public:
 //     bool Start() { return host_->Connect(L"MyPlugin"); }
-//     HWND HostWnd() const { return host_->HostWnd(); }
+//     const zelmik::Zelmik& Host() const { return *host_; }
 //     void Load() override {
 //       host_->RegisterIntegerOption(1, L"Desktop");
 //       host_->LoadSettings();  // values arrive as IntegerOptionValue
 //     }
 //     void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override { ... }
-//     void Shutdown() override { host_->Leave(); PostQuitMessage(0); }
+//     void Shutdown() override { host_->Leave(); zelmik::EndModalLoops(); }
 //   };
 //
 //   int WINAPI WinMain(...) {
 //     MyPlugin plugin;
-//     if (!plugin.Start()) return 1;             // no host, or it refused us
-//     return zelmik::RunMessageLoop(plugin.HostWnd());  // zelmik/MessageLoop.h
+//     if (!plugin.Start()) return 1;                 // no host, or it refused us
+//     return zelmik::RunMessageLoop(plugin.Host());  // zelmik/MessageLoop.h
 //   }
 //
 // No call needs a check afterwards: should the host shut the plugin down
@@ -249,6 +249,8 @@ class Zelmik {
   // once the outermost of them has returned; until then the connector is
   // inert: IsConnected() is false, no event is raised, and every operation
   // does nothing and returns its "not connected" value. See "Lifetime".
+  // It leaves a menu or a move that the user has open on this thread as it
+  // is; a Shutdown handler closes it with EndModalLoops (MessageLoop.h).
   void Leave();
 
   // ---- Desktops -------------------------------------------------------------
