@@ -62,7 +62,7 @@ static void ZELMIK_CALL Configure(void *context) {
 static void ZELMIK_CALL Shutdown(void *context) {
   SwitchLog *plugin = (SwitchLog *)context;
   zelmik_leave(plugin->host); /* leaves the host once this event has been answered */
-  PostQuitMessage(0);
+  zelmik_end_modal_loops();   /* the settings window's menu or a move open now would keep the thread */
 }
 
 /* ---- The log and the setting ---------------------------------------------- */
@@ -137,8 +137,8 @@ static void CreateSettings(SwitchLog *plugin) {
 
 /* ---- The plugin ---------------------------------------------------------------- */
 
-/* Runs until Shutdown posts WM_QUIT, or until the host's process ends: a
- * host that crashes sends no Shutdown. */
+/* Runs until the plugin has left the host (Shutdown), or until the host's
+ * process ends: a host that crashes sends no Shutdown. */
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
   SwitchLog plugin = {0};
   zelmik_events events = {0};

@@ -3,28 +3,9 @@
 #include <string>
 
 #include "zelmik/AnsiText.h"
+#include "zelmik/internal/ReportLine.h"
 
-namespace {
-
-// A line of a report in a buffer of its own, NUL-terminated for C.
-class ReportLine {
- public:
-  ReportLine& operator<<(std::string_view piece) {
-    const std::size_t room = sizeof text_ - 1 - size_;
-    const std::size_t n = piece.size() < room ? piece.size() : room;
-    piece.copy(text_ + size_, n);
-    size_ += n;
-    text_[size_] = '\0';
-    return *this;
-  }
-  const char* CString() const { return text_; }
-
- private:
-  char text_[512] = {};
-  std::size_t size_ = 0;
-};
-
-}  // namespace
+using zelmik::internal::ReportLine;
 
 void ZELMIK_CALL WriteToDebugger(void* /*context*/, const char* line) {
   ReportLine text;

@@ -47,6 +47,11 @@ struct zelmik_connector final : zelmik::ZelmikEvents {
   const DWORD thread = GetCurrentThreadId();
   zelmik_diagnostics sink;
   void* sinkContext = nullptr;
+  // zelmik_run_message_loop calls running on this connector, which holds
+  // on to it; a zelmik_destroy meanwhile leaves at once and frees it only
+  // once the outermost of them has returned.
+  int loops = 0;
+  bool destroyed = false;
   // Last: made once everything that its events and reports reach is in place.
   zelmik::Zelmik::Ptr connector;
 };

@@ -11,21 +11,16 @@
 #include "CConnector.h"
 #include "zelmik/AnsiText.h"
 #include "zelmik/MessageLoop.h"
+#include "zelmik/internal/ReportLine.h"
 
 namespace {
 
 using zelmik::Zelmik;
 
 void ReportNullHandle(const char* function) {
-  std::string_view pieces[] = {function, " called with a null connector; it did nothing"};
-  char line[160] = {};
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) {
-    const std::size_t n = piece.size() < sizeof line - 1 - size ? piece.size() : sizeof line - 1 - size;
-    piece.copy(line + size, n);
-    size += n;
-  }
-  WriteToDebugger(nullptr, line);
+  zelmik::internal::ReportLine line;
+  line << function << " called with a null connector; it did nothing";
+  WriteToDebugger(nullptr, line.CString());
 }
 
 #ifdef ZELMIK_C_FAULT_SEAM
@@ -141,6 +136,13 @@ void ZELMIK_CALL zelmik_destroy(zelmik_connector* connector) {
     return;
   }
   try {
+    if (connector->loops > 0) {
+      // The loop reads the connector after every message: it ends, not
+      // connected any more, and frees it then.
+      connector->destroyed = true;
+      connector->connector->Leave();
+      return;
+    }
     delete connector;
   } catch (...) {
     // Freeing throws nothing; should it ever, it stops here.
@@ -159,6 +161,10 @@ int ZELMIK_CALL zelmik_connect_a(zelmik_connector* connector, const char* Name) 
 
 int ZELMIK_CALL zelmik_disconnect(zelmik_connector* connector, int Flags) {
   return Operation(connector, "zelmik_disconnect", [&](Zelmik& c) { c.Disconnect(Flags); });
+}
+
+int ZELMIK_CALL zelmik_disconnect_within(zelmik_connector* connector, DWORD milliseconds, int Flags) {
+  return Operation(connector, "zelmik_disconnect_within", [&](Zelmik& c) { c.DisconnectWithin(milliseconds, Flags); });
 }
 
 int ZELMIK_CALL zelmik_leave(zelmik_connector* connector) {
@@ -317,6 +323,19 @@ int ZELMIK_CALL zelmik_handle_message(zelmik_connector* connector, HWND hWnd, UI
                         [&](Zelmik& c) { return c.HandleMessage(hWnd, uMsg, wParam, lParam); });
 }
 
+int ZELMIK_CALL zelmik_state(const zelmik_connector* connector) {
+  return Guarded(connector, "zelmik_state", ZELMIK_STATE_IDLE, [](Zelmik& c) {
+    switch (c.State()) {
+      case zelmik::ConnectionState::Idle: return ZELMIK_STATE_IDLE;
+      case zelmik::ConnectionState::HostNotFound: return ZELMIK_STATE_HOST_NOT_FOUND;
+      case zelmik::ConnectionState::Refused: return ZELMIK_STATE_REFUSED;
+      case zelmik::ConnectionState::Connected: return ZELMIK_STATE_CONNECTED;
+      case zelmik::ConnectionState::Leaving: return ZELMIK_STATE_LEAVING;
+    }
+    return ZELMIK_STATE_IDLE;
+  });
+}
+
 HWND ZELMIK_CALL zelmik_hwnd(const zelmik_connector* connector) {
   return Guarded(connector, "zelmik_hwnd", HWND{}, [](Zelmik& c) { return c.hWnd(); });
 }
@@ -344,11 +363,28 @@ DWORD ZELMIK_CALL zelmik_registration_error(const zelmik_connector* connector) {
 // ---- The message loop ----------------------------------------------------------------------------
 
 int ZELMIK_CALL zelmik_run_message_loop(const zelmik_connector* connector, int hostEndedCode, HWND dialog) {
+  int result = hostEndedCode;
   try {
-    return zelmik::RunMessageLoop(connector ? connector->connector->HostWnd() : nullptr, hostEndedCode, dialog);
+    if (!connector) return zelmik::RunMessageLoop(HWND{}, hostEndedCode, dialog);
+    auto* self = const_cast<zelmik_connector*>(connector);
+    ++self->loops;
+    try {
+      result = zelmik::RunMessageLoop(*self->connector, hostEndedCode, dialog);
+    } catch (...) {
+      // It throws nothing; should it ever, the loop ends as if the host had.
+    }
+    if (--self->loops == 0 && self->destroyed) delete self;
   } catch (...) {
-    // It throws nothing; should it ever, the loop ends as if the host had.
-    return hostEndedCode;
+    // Nor does freeing.
+  }
+  return result;
+}
+
+void ZELMIK_CALL zelmik_end_modal_loops(void) {
+  try {
+    zelmik::EndModalLoops();
+  } catch (...) {
+    // It throws nothing; should it ever, the modal loops stay open.
   }
 }
 

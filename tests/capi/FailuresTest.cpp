@@ -113,6 +113,7 @@ const FunctionCase kFunctions[] = {
     {"zelmik_connect_w", [](zelmik_connector* c) { return zelmik_connect_w(c, L"CApi"); }, 0},
     {"zelmik_connect_a", [](zelmik_connector* c) { return zelmik_connect_a(c, "CApi"); }, 0},
     {"zelmik_disconnect", [](zelmik_connector* c) { return zelmik_disconnect(c, 0); }},
+    {"zelmik_disconnect_within", [](zelmik_connector* c) { return zelmik_disconnect_within(c, 100, 0); }},
     {"zelmik_leave", [](zelmik_connector* c) { return zelmik_leave(c); }},
     {"zelmik_switch_desktop", [](zelmik_connector* c) { return zelmik_switch_desktop(c, 1, 0); }},
     {"zelmik_current_desktop", [](zelmik_connector* c) { return zelmik_current_desktop(c, nullptr); }},
@@ -151,6 +152,7 @@ const FunctionCase kFunctions[] = {
     {"zelmik_get_zelmik_window", [](zelmik_connector* c) { return Handle(zelmik_get_zelmik_window(c)); }, 0},
     {"zelmik_handle_message",
      [](zelmik_connector* c) { return zelmik_handle_message(c, nullptr, zelmik::NTF_LOAD, 0, 0, nullptr); }},
+    {"zelmik_state", [](zelmik_connector* c) { return zelmik_state(c); }, ZELMIK_STATE_IDLE},
     {"zelmik_hwnd", [](zelmik_connector* c) { return Handle(zelmik_hwnd(c)); }, 0},
     {"zelmik_host_wnd", [](zelmik_connector* c) { return Handle(zelmik_host_wnd(c)); }, 0},
     {"zelmik_plugin_id", [](zelmik_connector* c) { return zelmik_plugin_id(c); }, 0},
@@ -160,10 +162,10 @@ const FunctionCase kFunctions[] = {
      [](zelmik_connector* c) { return static_cast<long long>(zelmik_registration_error(c)); }, 0},
 };
 
-// These four stand outside the table: making, freeing, the diagnostics'
-// own sink and the message loop have no connector to fail on.
+// These stand outside the table: making, freeing, the diagnostics' own
+// sink and the message loop's two functions have no connector to fail on.
 const std::set<std::string> kOutsideTheTable = {"zelmik_create", "zelmik_destroy", "zelmik_set_diagnostics",
-                                                "zelmik_run_message_loop"};
+                                                "zelmik_run_message_loop", "zelmik_end_modal_loops"};
 
 TEST(CFailures, TheTableHasEveryFunctionOfTheHeader) {
   std::string header;
@@ -265,6 +267,45 @@ TEST(CMessageLoop, EndsOnWmQuitWithItsCode) {
   PostQuitMessage(7);
   EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 7);
   EXPECT_EQ(s.recorder.events, Log{"configure"}) << "the message before WM_QUIT was dispatched";
+}
+
+// The plugin leaves from its shutdown callback, as the example does, and
+// the loop ends with 0: no WM_QUIT is needed.
+TEST(CMessageLoop, EndsOnceThePluginHasLeft) {
+  CConnected s;
+  ASSERT_TRUE(s.connected);
+  s.recorder.afterEvent = [&] {
+    zelmik_leave(s.connector);
+    zelmik_end_modal_loops();
+  };
+  PostMessageA(zelmik_hwnd(s.connector), zelmik::NTF_SHUTDOWN, 0, 0);
+  EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 0);
+  EXPECT_EQ(s.recorder.events, Log{"shutdown"});
+  EXPECT_EQ(zelmik_state(s.connector), ZELMIK_STATE_IDLE);
+  // Not connected on entry: at once.
+  EXPECT_EQ(zelmik_run_message_loop(s.connector, 3, nullptr), 0);
+}
+
+// Freed from a callback while the loop runs on it: the loop, which reads the
+// connector after every message, ends first, and frees it.
+TEST(CMessageLoop, DestroyedWhileItRuns) {
+  testing_support::FakeHost host;
+  host.SetPluginNumber(4);
+  Recorder recorder;
+  const zelmik_events events = AllEvents();
+  zelmik_connector* connector = zelmik_create(&events, &recorder);
+  ASSERT_EQ(zelmik_connect_w(connector, L"CApi"), 1);
+  const HWND window = zelmik_hwnd(connector);
+  host.ClearRequests();
+  recorder.afterEvent = [&] { zelmik_destroy(connector); };
+  PostMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
+  PostMessageA(window, zelmik::NTF_LOAD, 0, 0);
+  EXPECT_EQ(zelmik_run_message_loop(connector, 3, nullptr), 0);
+  EXPECT_EQ(recorder.events, Log{"shutdown"}) << "no event after zelmik_destroy";
+  EXPECT_FALSE(IsWindow(window)) << "freed when the loop returned";
+  const auto requests = host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
 }
 
 TEST(CVersion, TheDllsVersionIsTheKits) {

@@ -35,6 +35,8 @@ const SentCase kSentCases[] = {
     {"switch_desktop", [](zelmik_connector* c) { return zelmik_switch_desktop(c, -2, 1); }, zelmik::MSG_SWITCHDESKTOP,
      0x00050001u, 0xFFFFFFFEu},
     {"disconnect", [](zelmik_connector* c) { return zelmik_disconnect(c, 5); }, zelmik::MSG_DISCONNECT, 5u, 5u},
+    {"disconnect_within", [](zelmik_connector* c) { return zelmik_disconnect_within(c, 5000, 2); },
+     zelmik::MSG_DISCONNECT, 5u, 2u},
     {"leave", [](zelmik_connector* c) { return zelmik_leave(c); }, zelmik::MSG_DISCONNECT, 5u, 0u},
     {"set_switching_exception", [](zelmik_connector* c) { return zelmik_set_switching_exception(c, kSomeWindow, -1); },
      zelmik::MSG_SETSWITCHINGEXCEPTION, 0x00012345u, 0xFFFFFFFFu},
@@ -175,6 +177,7 @@ TEST(CRequests, StateOfAConnectedConnector) {
   CConnected s(9);
   ASSERT_TRUE(s.connected);
   EXPECT_EQ(zelmik_plugin_id(s.connector), 9);
+  EXPECT_EQ(zelmik_state(s.connector), ZELMIK_STATE_CONNECTED);
   EXPECT_EQ(zelmik_is_connected(s.connector), 1);
   EXPECT_EQ(zelmik_has_reply_block(s.connector), 1);
   EXPECT_EQ(zelmik_host_wnd(s.connector), s.host.Window());
@@ -187,10 +190,27 @@ TEST(CRequests, StateOfAConnectedConnector) {
   EXPECT_EQ(s.recorder.events, Log{"load"});
 }
 
+TEST(CRequests, LeavingFromInsideAnEvent) {
+  CConnected s;
+  ASSERT_TRUE(s.connected);
+  int inside = -1;
+  s.recorder.afterEvent = [&] {
+    zelmik_leave(s.connector);
+    inside = zelmik_state(s.connector);
+  };
+  EXPECT_EQ(SendMessageA(zelmik_hwnd(s.connector), zelmik::NTF_SHUTDOWN, 0, 0), 0);
+  EXPECT_EQ(inside, ZELMIK_STATE_LEAVING);
+  EXPECT_EQ(zelmik_state(s.connector), ZELMIK_STATE_IDLE);
+  const auto requests = s.host.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+}
+
 TEST(CRequests, RefusedAndNoHost) {
   {
     CConnected refused(-1);
     EXPECT_FALSE(refused.connected);
+    EXPECT_EQ(zelmik_state(refused.connector), ZELMIK_STATE_REFUSED);
     EXPECT_EQ(zelmik_plugin_id(refused.connector), -1);
     // Sent also after a refusal, as in C++.
     EXPECT_EQ(zelmik_set_desktop_wallpaper_a(refused.connector, 1, "w", 0, 0), ZELMIK_OK);
@@ -198,6 +218,7 @@ TEST(CRequests, RefusedAndNoHost) {
   }
   zelmik_connector* alone = zelmik_create(nullptr, nullptr);
   EXPECT_EQ(zelmik_connect_w(alone, L"CApi"), 0);
+  EXPECT_EQ(zelmik_state(alone), ZELMIK_STATE_HOST_NOT_FOUND);
   EXPECT_EQ(zelmik_host_wnd(alone), nullptr);
   EXPECT_EQ(zelmik_plugin_id(alone), 0);
   zelmik_destroy(alone);

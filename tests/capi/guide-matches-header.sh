@@ -24,7 +24,7 @@ for signature in "${signatures[@]}"; do
   [[ $declarations == *"$(tr -s ' ' <<<"$signature");"* ]] || fail "\"$signature\" is declared nowhere in $header"
 done
 for name in $functions; do
-  printf '%s\n' "${signatures[@]}" | grep -qE "[ *]$name\(" || fail "$name has no row"
+  grep -qE "[ *]$name\(" <<<"$(printf '%s\n' "${signatures[@]}")" || fail "$name has no row"
 done
 
 # The events: the struct's members in order, and the table's first column.

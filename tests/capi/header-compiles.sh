@@ -50,11 +50,11 @@ SOURCE
 flags=(-Wall -Wextra -Werror -pedantic-errors -I "$include" -c)
 for std in c89 c99 c11 c17; do
   "$cc" -std=$std "${flags[@]}" -x c "$work/use.c" -o "$work/$std.o" || { fail "does not compile as $std"; continue; }
-  "$prefix-nm" -u "$work/$std.o" | grep -q '__imp__\{0,1\}zelmik_create\b' || fail "$std: no C name for zelmik_create"
+  grep -q '__imp__\{0,1\}zelmik_create\b' <<<"$("$prefix-nm" -u "$work/$std.o")" || fail "$std: no C name for zelmik_create"
 done
 for std in c++98 c++11 c++17 c++20; do
   "$cxx" -std=$std "${flags[@]}" -x c++ "$work/use.c" -o "$work/$std.o" || { fail "does not compile as $std"; continue; }
-  "$prefix-nm" -u "$work/$std.o" | grep -q '__imp__\{0,1\}zelmik_create\b' ||
+  grep -q '__imp__\{0,1\}zelmik_create\b' <<<"$("$prefix-nm" -u "$work/$std.o")" ||
     fail "$std: zelmik_create is not declared extern \"C\": $("$prefix-nm" -u "$work/$std.o" | grep zelmik_create)"
 done
 [ $status -eq 0 ] && echo "header: compiles as C89, C99, C11, C17 and C++98, C++11, C++17, C++20, with C's names"

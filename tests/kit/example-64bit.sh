@@ -50,7 +50,7 @@ cmake -S "$root/examples/switch-log-c" -B "$work/example-c" \
   -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 cmake --build "$work/example-c"
 plugin_c=$work/example-c/SwitchLog.exe
-x86_64-w64-mingw32-objdump -f "$plugin_c" | grep -q 'file format pei-x86-64' ||
+grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$plugin_c")" ||
   fail "the C example is not a 64-bit program"
 
 step "the 32-bit package turns the 64-bit project away, as the guide says"

@@ -40,7 +40,7 @@ epoch=$(cached RESUMORA_SOURCE_DATE_EPOCH)
 . "$root/scripts/lib/build.sh"
 (export GIT_CEILING_DIRECTORIES="$work" SOURCE_DATE_EPOCH=$epoch &&
   resumora_build "$work/src" "$work/build" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -- \
-    --target Resumora zelmik-hostsim zelmik_hostlink >/dev/null)
+    --target Resumora zelmik-hostsim zelmik_hostlink zelmik_c zelmik_c_msvc_lib >/dev/null)
 
 (umask 077 && TZ=Pacific/Kiritimati package "$work/build" "$work/dist-2")
 

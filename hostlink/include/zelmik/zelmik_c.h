@@ -11,7 +11,7 @@
  *
  *   static void ZELMIK_CALL OnShutdown(void *context) {
  *     zelmik_leave(*(zelmik_connector **)context);
- *     PostQuitMessage(0);
+ *     zelmik_end_modal_loops();
  *   }
  *   ...
  *   zelmik_events events = {0};
@@ -20,6 +20,9 @@
  *   host = zelmik_create(&events, &host);
  *   if (!zelmik_connect_w(host, L"MyPlugin")) return 1;
  *   return zelmik_run_message_loop(host, 0, NULL);
+ *
+ * The loop ends once the shutdown callback has left the host, or when the
+ * host's process ends.
  *
  * Calling convention. Every function and every event callback is
  * ZELMIK_CALL: __stdcall in 32-bit programs (what VBA's Declare, VB6 and
@@ -75,7 +78,8 @@
  * message loop (zelmik_run_message_loop). A call from another thread does
  * nothing, returns the "not connected" value and writes a line of
  * diagnostics, as in C++; zelmik_destroy from another thread leaves the
- * connector in place (a leak, not a crash).
+ * connector exactly as it was, connected and raising its events, and says
+ * so (a leak, not a crash).
  */
 #ifndef ZELMIK_ZELMIK_C_H
 #define ZELMIK_ZELMIK_C_H
@@ -100,6 +104,14 @@
 #define ZELMIK_OK 1
 /* zelmik_get_switching_exception while not connected: no value. */
 #define ZELMIK_NO_VALUE 2
+
+/* What zelmik_state gives: where the connector is in its life, as the C++
+ * State() says (Zelmik.h, "States"). */
+#define ZELMIK_STATE_IDLE 0
+#define ZELMIK_STATE_HOST_NOT_FOUND 1
+#define ZELMIK_STATE_REFUSED 2
+#define ZELMIK_STATE_CONNECTED 3
+#define ZELMIK_STATE_LEAVING 4
 
 /* Characters that hold every text answer of the host, NUL included: the
  * host answers through a block of 1024 bytes, which is read to its end at
@@ -172,6 +184,9 @@ ZELMIK_C_API int ZELMIK_CALL zelmik_connect_w(zelmik_connector *connector, const
 ZELMIK_C_API int ZELMIK_CALL zelmik_connect_a(zelmik_connector *connector, const char *Name);
 /* Leaves the host at once, even from inside a request. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_disconnect(zelmik_connector *connector, int Flags);
+/* The same for the end of the session (WM_ENDSESSION): the host's answer is
+ * awaited at most `milliseconds`. Use it there only. */
+ZELMIK_C_API int ZELMIK_CALL zelmik_disconnect_within(zelmik_connector *connector, DWORD milliseconds, int Flags);
 /* Leaves the host once the connector's outermost running call has returned;
  * inert from now on. The way to end from the shutdown event. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_leave(zelmik_connector *connector);
@@ -247,11 +262,13 @@ ZELMIK_C_API HWND ZELMIK_CALL zelmik_get_zelmik_window(const zelmik_connector *c
  * Fails for a message that the C++ HandleMessage throws for. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_handle_message(zelmik_connector *connector, HWND hWnd, UINT uMsg, WPARAM wParam,
                                                    LPARAM lParam, LRESULT *Result);
-/* The connector's own window (null when Windows refused it, and for a null
- * handle), the host window that the last connect found, the host's answer
- * to the last registration (above 0: connected under it), whether requests
- * go out, whether the reply block is mapped, and why the last registration
- * came back 0 (a Win32 error code). A null handle gives null, 0 or false. */
+/* Where the connector is (ZELMIK_STATE_...), its own window (null when
+ * Windows refused it), the host window that the last connect found, the
+ * host's answer to the last registration (above 0: connected under it),
+ * whether requests go out, whether the reply block is mapped, and why the
+ * last registration came back 0 (a Win32 error code). A null handle gives
+ * ZELMIK_STATE_IDLE, null, 0 or false. */
+ZELMIK_C_API int ZELMIK_CALL zelmik_state(const zelmik_connector *connector);
 ZELMIK_C_API HWND ZELMIK_CALL zelmik_hwnd(const zelmik_connector *connector);
 ZELMIK_C_API HWND ZELMIK_CALL zelmik_host_wnd(const zelmik_connector *connector);
 ZELMIK_C_API int ZELMIK_CALL zelmik_plugin_id(const zelmik_connector *connector);
@@ -261,11 +278,22 @@ ZELMIK_C_API DWORD ZELMIK_CALL zelmik_registration_error(const zelmik_connector 
 
 /* ---- The message loop ------------------------------------------------------------------------ */
 
-/* Dispatches the thread's messages until WM_QUIT (returns its exit code) or
- * until the host's process has ended (returns hostEndedCode). dialog: a
+/* Dispatches the thread's messages until one of these, and returns:
+ * WM_QUIT: its exit code; the host's process has ended: hostEndedCode;
+ * the connector is no longer connected (looked at on entry and after every
+ * message handled: the plugin has left, with zelmik_leave in its shutdown
+ * callback, a disconnect or a refused connect): 0. A zelmik_destroy while
+ * the loop runs leaves the host at once and frees the connector when the
+ * loop returns (0). dialog: a
  * modeless settings window whose keyboard gets dialog handling, or null. A
  * null connector: only WM_QUIT ends it. */
 ZELMIK_C_API int ZELMIK_CALL zelmik_run_message_loop(const zelmik_connector *connector, int hostEndedCode, HWND dialog);
+/* Closes a menu, move or size loop of Windows that runs on the calling
+ * thread, so that the thread's own loop gets control back once the callback
+ * that called this has returned; a shutdown the host sends while the user
+ * has a menu open would otherwise keep the plugin running. Call it from the
+ * shutdown callback, after zelmik_leave. Does nothing when no such loop runs. */
+ZELMIK_C_API void ZELMIK_CALL zelmik_end_modal_loops(void);
 
 #ifdef __cplusplus
 }
