@@ -77,7 +77,7 @@ echo "machine: $(nproc --all) CPUs${cpus:+ (the bench on CPUs $cpus)}, $(uname -
 others=(--plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe --no-dialog)
 others+=(--plugin "$(win "$bin/Baseline.exe")" --name BaseWait --plugin-args "BaseWait waitloop" --no-dialog)
 # LinkProbe's job on zelmik.dll's C interface, also judged against LinkProbe.
-others+=(--plugin "$(win "$bin/CProbe.exe")" --name CProbe --plugin-args CProbe --no-dialog --against LinkProbe)
+others+=(--plugin "$(win "$build/bench-capi/CProbe.exe")" --name CProbe --plugin-args CProbe --no-dialog --against LinkProbe)
 if [ -n "$decompose" ]; then
   others+=(--plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt --no-dialog)
   others+=(--plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" --no-dialog)
