@@ -10,8 +10,6 @@
 //   resets          Shutdown lets the connector go, and Switched uses it after
 //                   its first request without looking: a Shutdown nested in
 //                   that request leaves a null pointer behind
-//   checks-once     the same, but each handler looks after its first
-//                   request; Configure does not after its second
 //   checks-once     the same, but every handler looks after its first
 //                   request; Configure does not after its second
 //   after-leaving   Shutdown disconnects, then still asks the host to save
@@ -20,6 +18,14 @@
 //   quoted-name     registers under a name that reads like a transcript's
 //                   " -> plugin=7" (and has quotes in it)
 //   unparsable-name registers under a name with " -> plugin=" and no number
+//   comes-back      Shutdown leaves, then registers again and asks for
+//                   three switches before it ends
+//   keeps-count     Load keeps the desktop count, and Configure asks for the
+//                   name of every desktop that it counted then
+//   blocks-host     the first MenuCommand of each process sleeps for 5 s
+//   two-types       Load registers option 1 as an integer and as a string
+//   cyrillic-name   Load registers an option named in Cyrillic, which the
+//                   ANSI code page of a Western system cannot hold
 // The well-behaved part: registers option 1, reads desktop 1's name on
 // Configure and the new desktop's name on Switched, ends on Shutdown and when
 // the host's process ends.
@@ -49,7 +55,12 @@ enum class Fault {
   OtherThread,
   Throws,
   QuotedName,
-  UnparsableName
+  UnparsableName,
+  ComesBack,
+  KeepsCount,
+  BlocksHost,
+  TwoTypes,
+  CyrillicName
 };
 constexpr Fault kFault = Fault::FAULT;
 // Shutdown lets the connector go, as authors did before Leave: after any
@@ -72,14 +83,39 @@ class Faulty : public zelmik::ZelmikEvents {
     return connector_->Connect(Name());
   }
   HWND Host() const { return connector_ ? connector_->HostWnd() : nullptr; }
+  // Why Start failed, as an exit code: 31 no host found, 32 refused (or the
+  // request lost on its way), 30 the connector's own window.
+  int WhyNot() const { return 30 + static_cast<int>(connector_->State()); }
 
   void Load() override {
     connector_->RegisterIntegerOption(1, L"Faulty");
     if constexpr (kFault == Fault::OtherThread) std::thread([this] { connector_->SaveSettings(); }).join();
+    if constexpr (kFault == Fault::KeepsCount) desktops_ = connector_->DesktopCount();
+    if constexpr (kFault == Fault::TwoTypes) connector_->RegisterStringOption(1, L"Faulty note");
+    if constexpr (kFault == Fault::CyrillicName)
+      connector_->RegisterStringOption(2, L"\u0417\u0430\u043C\u0435\u0442\u043A\u0438");
+  }
+  void MenuCommand(std::int32_t) override {
+    if constexpr (kFault == Fault::BlocksHost)
+      if (!blocked_) {
+        blocked_ = true;
+        Sleep(5000);
+      }
+  }
+  // The second registration, once Shutdown has left: nobody asked for it.
+  bool WantsToComeBack() const { return comingBack_; }
+  int ComeBack() {
+    connector_ = zelmik::Zelmik::Create(this);
+    if (!connector_->Connect(Name())) return 5;
+    for (std::int16_t desktop = 1; desktop <= 3; ++desktop) connector_->SwitchDesktop(desktop);
+    connector_->Leave();
+    return 0;
   }
   void Configure() override {
     if constexpr (kFault == Fault::Overreads) TrustTheCount(false);
     else if constexpr (kFault == Fault::TrustsLarge) TrustTheCount(true);
+    else if constexpr (kFault == Fault::KeepsCount)
+      for (std::int16_t desktop = 1; desktop <= desktops_; ++desktop) connector_->GetDesktopName(desktop);
     else if constexpr (kLooksOnce) {
       connector_->GetDesktopName(1);
       if (!connector_) return;
@@ -102,6 +138,10 @@ class Faulty : public zelmik::ZelmikEvents {
     if constexpr (kFault == Fault::Stays) return;
     if constexpr (kLetsGo) {
       connector_.reset();
+    } else if constexpr (kFault == Fault::ComesBack) {
+      connector_->Leave();
+      comingBack_ = true;
+      return;
     } else if constexpr (kFault == Fault::AfterLeaving) {
       const std::int32_t number = connector_->PluginID();
       const HWND host = connector_->HostWnd();
@@ -135,13 +175,16 @@ class Faulty : public zelmik::ZelmikEvents {
 
   zelmik::Zelmik::Ptr connector_;
   volatile unsigned lastSum_ = 0;
+  std::int16_t desktops_ = 0;  // keeps-count: as Load found it
+  bool blocked_ = false;
+  bool comingBack_ = false;
 };
 
 }  // namespace
 
 int main() {
   Faulty plugin;
-  if (!plugin.Start()) return 3;
+  if (!plugin.Start()) return plugin.WhyNot();
   DWORD hostId = 0;
   GetWindowThreadProcessId(plugin.Host(), &hostId);
   // The host may have ended while the plugin started (its window went with
@@ -156,6 +199,10 @@ int main() {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) return 0;
       DispatchMessageA(&message);
+    }
+    if (plugin.WantsToComeBack()) {
+      Sleep(50);  // as a timer would, a moment after the host let it go
+      return plugin.ComeBack();
     }
   }
 }

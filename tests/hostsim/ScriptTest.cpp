@@ -109,12 +109,90 @@ TEST(ParseCommand, ArgumentsAndNamedValues) {
 
 TEST(ParseCommand, RejectsMalformedLines) {
   const char* lines[] = {
-      "lod",          "load 1",        "switching 1",       "switching 1 2 3",
-      "option 1",     "option x 2",    "hotkey 9999999999", "unlock plugin=x",
-      "session",      "sleep",         "expect \"open",     "expect \"a\" soon",
-      "record zz 01", "dialog-select", "lock title=\"open",
+      "lod",
+      "load 1",
+      "switching 1",
+      "switching 1 2 3",
+      "option 1",
+      "option x 2",
+      "hotkey 9999999999",
+      "unlock plugin=x",
+      "session",
+      "sleep",
+      "expect \"open",
+      "expect \"a\" soon",
+      "record zz 01",
+      "dialog-select",
+      "lock title=\"open",
+      // a control for the control commands, and none for the others
+      "click",
+      "click 1",
+      "load id=3",
+      "pick id=x 1",
+      "pick id=3",
+      "pick id=3 1 2",
+      "check id=3 on",
+      "set-text id=3",
+      "set-text id=3 \"a\" more",
+      "option-string 1",
+      "option-string 1 \"a\" b",
   };
   for (const char* line : lines) EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
+}
+
+// A TEXT is quoted, or the rest of the line as it stands, for every command
+// that takes one; named values come before it, or after a quoted one.
+TEST(ParseCommand, TextIsQuotedOrTheRestOfTheLine) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;
+    std::optional<std::int32_t> plugin = std::nullopt;
+  } cases[] = {
+      {"option-string 2 Call Bob", {"2", "Call Bob"}},
+      {"option-string 2 \"Call Bob\"", {"2", "Call Bob"}},
+      {"option-string 2   two  spaces  ", {"2", "two  spaces"}},
+      {"option-string 2 \"\"", {"2", ""}},
+      {"option-string 2 \"say \\\"hi\\\" \\\\\"", {"2", "say \"hi\" \\"}},
+      {"option-string 2 \"plugin=3\"", {"2", "plugin=3"}},
+      {"option-string \"2\" \"a b\"", {"2", "a b"}},
+      {"option-string 2 \"a b\" plugin=3", {"2", "a b"}, 3},
+      {"option-string plugin=3 2 a b", {"2", "a b"}, 3},
+      {"option-string 2 plugin=3 a b", {"2", "a b"}, 3},
+      {"option-string 2 a plugin=3", {"2", "a plugin=3"}},
+      {"echo two  words", {"two  words"}},
+      {"echo \"quoted\"", {"quoted"}},
+      {"echo plugin=3", {"plugin=3"}},
+      {"echo", {}},
+      {"desktops One, Two,Three", {"One, Two,Three"}},
+      {"set-text id=101 Call Bob", {"Call Bob"}},
+      {"set-text class=Edit \"Call Bob\" plugin=2", {"Call Bob"}, 2},
+  };
+  for (const auto& c : cases) {
+    auto command = ParseCommand(c.line, 1);
+    ASSERT_TRUE(command) << c.line;
+    EXPECT_EQ(command->args, c.args) << c.line;
+    EXPECT_EQ(command->plugin, c.plugin) << c.line;
+  }
+}
+
+TEST(ParseCommand, ControlsByIdOrClassAndText) {
+  auto pick = ParseCommand("pick id=0x65 2 title=\"Notes\"", 1);
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->control.id, 101);
+  EXPECT_FALSE(pick->control.className);
+  EXPECT_EQ(pick->title, "Notes");
+  EXPECT_EQ(pick->args, (std::vector<std::string>{"2"}));
+  auto click = ParseCommand("click class=Button text=\"Save now\"", 1);
+  ASSERT_TRUE(click);
+  EXPECT_FALSE(click->control.id);
+  EXPECT_EQ(click->control.className, "Button");
+  EXPECT_EQ(click->control.text, "Save now");
+  auto expect = ParseCommand("expect-control id=7 *checked=1", 1);
+  ASSERT_TRUE(expect);
+  EXPECT_EQ(expect->pattern, "*checked=1");
+  auto quoted = ParseCommand("expect-control text=\"a\" \"text=\\\"a\\\"*\"", 1);
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(quoted->pattern, "text=\"a\"*");
 }
 
 // Every command of the table parses to its own entry with its fewest
@@ -122,12 +200,13 @@ TEST(ParseCommand, RejectsMalformedLines) {
 TEST(ParseCommand, EveryCommandOfTheTable) {
   for (const CommandEntry& entry : CommandTable()) {
     std::string line(entry.name);
+    if (NamesControl(entry.arguments)) line += " id=1";
     for (std::size_t i = 0; i < entry.minArgs; ++i) line += " 1";
     auto command = ParseCommand(line, 1);
     ASSERT_TRUE(command) << line;
     EXPECT_EQ(command->entry, &entry) << line;
     EXPECT_EQ(command->verb, entry.name) << line;
-    if (entry.maxArgs != kAnyNumber && entry.arguments != Arguments::Pattern && entry.arguments != Arguments::Text) {
+    if (entry.maxArgs != kAnyNumber && !EndsWithText(entry.arguments)) {
       for (std::size_t i = entry.minArgs; i <= entry.maxArgs; ++i) line += " 1";
       EXPECT_THROW(ParseCommand(line, 1), std::invalid_argument) << line;
     }

@@ -49,7 +49,7 @@ passes() {
   env "$@" bash "$bin/zelmik-check.sh" "$bin/Resumora.exe" --strict >"$out/$name" 2>&1
   local rc=$?
   tr -d '\r' <"$out/$name"
-  [ $rc -eq 0 ] && grep -q '^11 passed, 0 failed, 0 warned, 0 skipped' "$out/$name"
+  [ $rc -eq 0 ] && grep -q '^15 passed, 0 failed, 0 warned, 0 skipped' "$out/$name"
 }
 # 2. No display at all: straight to zelmik-wine.sh.
 if passes no-display -u DISPLAY && grep -q '^zelmik-check: no display' "$out/no-display" &&

@@ -1,6 +1,7 @@
 #include "Checker.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -86,6 +87,19 @@ std::optional<std::string> ConnectorReport(const std::string& line) {
   return quoted;
 }
 
+// A list of desktop names as the desktops command takes it: one quoted text.
+std::string ScriptText(const std::vector<std::string>& names) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += ',';
+    for (char c : names[i]) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 const Checker::Check Checker::kChecks[] = {
@@ -94,11 +108,15 @@ const Checker::Check Checker::kChecks[] = {
     {"notifications", &Checker::Notifications, true},
     {"malformed-records", &Checker::MalformedRecords, true},
     {"hostile-text-answers", &Checker::HostileTextAnswers, true},
+    {"desktop-numbers", &Checker::DesktopNumbers, true},
     {"shutdown", &Checker::Shutdown, true},
     {"nested-shutdown", &Checker::NestedShutdown, true},
     {"host-dies", &Checker::HostDies, true},
     // These judge the whole run, once every instance has ended.
     {"nothing-after-disconnect", &Checker::NothingAfterDisconnect, true},
+    {"option-types", &Checker::OptionTypes, true},
+    {"names-in-code-page", &Checker::NamesInCodePage, true},
+    {"prompt-answers", &Checker::PromptAnswers, true},
     {"no-diagnostics", &Checker::NoDiagnostics, false},
     {"no-window-faults", &Checker::NoWindowFaults, false},
 };
@@ -159,9 +177,16 @@ std::optional<Checker::Instance> Checker::StartAndRegister(std::string& why) {
       next, [](const RequestRecord& request) { return request.IsRecord(zelmik::CD_CONNECT); },
       std::chrono::milliseconds(limitMs_), running);
   if (!connect) {
-    auto code = launcher_.LatestExitCode();
-    why = code ? "its process ended with code " + std::to_string(*code) + " before it registered"
-               : "no CD_CONNECT within " + std::to_string(limitMs_) + " ms";
+    auto ended = launcher_.LatestEarlyExit();
+    // The watch on its end may report a moment after the wait saw it.
+    for (int tries = 0; !ended && launcher_.LatestExitCode() && tries < 100; ++tries) {
+      Sleep(20);
+      ended = launcher_.LatestEarlyExit();
+    }
+    why = ended ? "its process ended before it registered: " + *ended
+          : launcher_.LatestExitCode()
+              ? "its process ended with code " + Hex32(*launcher_.LatestExitCode()) + " before it registered"
+              : "no CD_CONNECT within " + std::to_string(limitMs_) + " ms";
     EndInstance();
     return std::nullopt;
   }
@@ -237,23 +262,31 @@ void Checker::EndInstance() {
 
 void Checker::Forget() {
   if (!instance_) return;
-  // Between a plugin's own MSG_DISCONNECT and a new registration of its own,
-  // the host has nothing more to hear from it. Only this instance runs, so
-  // every request in its part of the log is its own.
-  std::int32_t number = instance_->number;
+  // Once the host has told the instance to end (NTF_SHUTDOWN), or it has
+  // left by its own MSG_DISCONNECT, the host has nothing more to hear from
+  // it, least of all a new registration: a plugin that comes back so goes on
+  // behind the host's back. Only this instance runs, so every request in its
+  // part of the log is its own.
+  const std::int32_t number = instance_->number;
+  std::optional<std::size_t> toldToEnd;
+  for (const AnswerRecord& answer : requests_.Answers())
+    if (!toldToEnd && answer.message == zelmik::NTF_SHUTDOWN && answer.plugin == number) toldToEnd = answer.sentAt;
   bool left = false;
+  std::size_t index = instance_->firstRequest;
   for (const RequestRecord& request : requests_.Since(instance_->firstRequest)) {
-    if (!left) {
-      left = request.Is(zelmik::MSG_DISCONNECT) && request.accepted && request.plugin == number;
-      continue;
+    const bool registers = request.IsRecord(zelmik::CD_CONNECT) && request.accepted && request.plugin > 0;
+    const bool afterShutdown = toldToEnd && index >= *toldToEnd;
+    if (registers && (left || afterShutdown)) {
+      reregistered_.push_back((afterShutdown ? "after NTF_SHUTDOWN: " : "after its own MSG_DISCONNECT: ") +
+                              request.line);
+      break;
     }
-    if (request.IsRecord(zelmik::CD_CONNECT) && request.accepted && request.plugin > 0) {
-      number = request.plugin;
-      left = false;
-      continue;
+    if (left) {
+      afterDisconnect_.push_back(request.line);
+      break;
     }
-    afterDisconnect_.push_back(request.line);
-    break;
+    left = request.Is(zelmik::MSG_DISCONNECT) && request.accepted && request.plugin == number;
+    ++index;
   }
   instance_.reset();
 }
@@ -562,11 +595,119 @@ Checker::Result Checker::HostDies() {
 
 Checker::Result Checker::NothingAfterDisconnect() {
   EndInstance();
+  if (!reregistered_.empty())
+    return {Status::Fail, std::to_string(reregistered_.size()) +
+                              " instance(s) registered again once the host had told them to end or they had left; "
+                              "the first, " +
+                              reregistered_.front()};
   if (!afterDisconnect_.empty())
     return {Status::Fail,
             std::to_string(afterDisconnect_.size()) +
                 " instance(s) sent requests after their own MSG_DISCONNECT; the first: " + afterDisconnect_.front()};
-  return {Status::Pass, "no request after its own MSG_DISCONNECT, in any instance of the run"};
+  return {Status::Pass,
+          "no request after its own MSG_DISCONNECT, and no new registration after NTF_SHUTDOWN, in any instance of "
+          "the run"};
+}
+
+Checker::Result Checker::DesktopNumbers() {
+  std::string why;
+  if (!EnsureLoaded(why)) return {Status::Fail, why};
+  // Fewer desktops between two configures: a plugin that kept the count
+  // from before asks for a desktop that has gone.
+  const std::vector<std::string>& all = options_.desktops;
+  const std::size_t fewer = all.size() / 2;
+  std::string change;
+  if (fewer > 0) {
+    const std::vector<std::string> kept(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(fewer));
+    const std::string count = std::to_string(fewer);
+    for (const std::string& command :
+         {std::string("configure"), "desktops " + ScriptText(kept), "desktopcount " + count, std::string("configure"),
+          "switched 1 " + count, "desktops " + ScriptText(all), "desktopcount " + std::to_string(all.size())})
+      if (!Send(command, why)) return {Status::Fail, why};
+    change = ", before and after the host went from " + std::to_string(all.size()) + " desktops to " + count;
+  }
+  std::size_t named = 0;
+  std::vector<std::string> outside;
+  for (const RequestRecord& request : requests_.Since(0)) {
+    if (!request.desktop) continue;
+    ++named;
+    if (*request.desktop < 1 || *request.desktop > request.desktopCount)
+      outside.push_back(request.line + " (the host had " + std::to_string(request.desktopCount) + " desktops)");
+  }
+  if (!outside.empty())
+    return {Status::Warn, std::to_string(outside.size()) + " of " + std::to_string(named) +
+                              " requests named a desktop outside 1 to the count" + change +
+                              "; the first: " + outside.front()};
+  if (named == 0)
+    return {Status::Skip,
+            "the plugin named no desktop (CD_GETDESKTOPNAME, MSG_SWITCHDESKTOP) while it was loaded, "
+            "configured and switched" +
+                change};
+  return {Status::Pass, std::to_string(named) + " requests named a desktop, each from 1 to the count" + change};
+}
+
+Checker::Result Checker::OptionTypes() {
+  // The host keeps an option's value under its plugin's name and ID, whatever the instance.
+  std::map<std::int32_t, std::string> pluginNames;
+  std::map<std::pair<std::string, std::int32_t>, std::map<std::uint8_t, std::string>> types;
+  for (const RequestRecord& request : requests_.Since(0)) {
+    if (!request.accepted) continue;
+    if (request.IsRecord(zelmik::CD_CONNECT)) pluginNames[request.plugin] = request.name;
+    if (!request.IsRecord(zelmik::CD_REGISTEROPTION)) continue;
+    auto& byType = types[{pluginNames[request.plugin], request.id}];
+    byType.try_emplace(request.optionType, request.line);
+    if (byType.size() > 1)
+      return {Status::Fail, "option " + std::to_string(request.id) +
+                                " registered with two types: " + byType.begin()->second + ", then " + request.line};
+  }
+  if (types.empty()) return {Status::Skip, "the plugin registered no option"};
+  return {Status::Pass, std::to_string(types.size()) + " option(s), each registered with one type"};
+}
+
+Checker::Result Checker::NamesInCodePage() {
+  // A name in the host's ANSI code page arrives as the plugin's conversion
+  // made it: a character that the code page cannot hold became '?'. The
+  // bytes cannot tell that from a question mark meant as one, so any '?' warns.
+  std::size_t names = 0;
+  std::vector<std::string> questioned;
+  for (const RequestRecord& request : requests_.Since(0)) {
+    const bool named = request.IsRecord(zelmik::CD_CONNECT) || request.IsRecord(zelmik::CD_REGISTEROPTION) ||
+                       request.IsRecord(zelmik::CD_REGISTERHOTKEY) || request.IsRecord(zelmik::CD_INSERTMAINMENUITEM);
+    if (!named || !request.accepted) continue;
+    ++names;
+    if (request.name.find('?') != std::string::npos) questioned.push_back(request.line);
+  }
+  if (!questioned.empty())
+    return {Status::Warn, std::to_string(questioned.size()) +
+                              " registered name(s) hold a '?', which is what a character becomes that the ANSI "
+                              "code page cannot hold; the first: " +
+                              questioned.front()};
+  return {Status::Pass, std::to_string(names) + " name(s) registered, none with a '?'"};
+}
+
+Checker::Result Checker::PromptAnswers() {
+  const std::vector<AnswerRecord> answers = requests_.Answers();
+  if (answers.empty()) return {Status::Skip, "nothing was sent to the plugin"};
+  const AnswerRecord* slowest = &answers.front();
+  std::size_t slow = 0;
+  const AnswerRecord* firstSlow = nullptr;
+  for (const AnswerRecord& answer : answers) {
+    if (answer.took > slowest->took) slowest = &answer;
+    if (answer.took.count() <= static_cast<long long>(options_.slowMs)) continue;
+    ++slow;
+    if (!firstSlow) firstSlow = &answer;
+  }
+  auto describe = [](const AnswerRecord& answer) {
+    return answer.line + " after " + std::to_string(answer.took.count()) + " ms";
+  };
+  const std::string limit = std::to_string(options_.slowMs) + " ms";
+  if (slow > 0)
+    return {Status::Warn, std::to_string(slow) + " of " + std::to_string(answers.size()) +
+                              " messages were answered after more than " + limit +
+                              ", the host waiting all that time; the first: " + describe(*firstSlow) +
+                              "; the slowest: " + describe(*slowest)};
+  return {Status::Pass, std::to_string(answers.size()) + " messages, each answered within " + limit +
+                            " (the slowest: " + describe(*slowest) + ")"};
 }
 
 Checker::Result Checker::NoDiagnostics() {

@@ -68,7 +68,11 @@ class Checker {
   Result Shutdown();
   Result NestedShutdown();
   Result HostDies();
+  Result DesktopNumbers();
   Result NothingAfterDisconnect();
+  Result OptionTypes();
+  Result NamesInCodePage();
+  Result PromptAnswers();
   Result NoDiagnostics();
   Result NoWindowFaults();
 
@@ -121,6 +125,7 @@ class Checker {
   std::vector<std::string> faults_;           // Wine's reports of swallowed faults
   std::vector<std::string> diagnostics_;      // the connector's "Zelmik: " reports
   std::vector<std::string> afterDisconnect_;  // requests sent after the plugin's own MSG_DISCONNECT
+  std::vector<std::string> reregistered_;     // registrations after NTF_SHUTDOWN or its own MSG_DISCONNECT
 };
 
 }  // namespace hostsim

@@ -36,7 +36,7 @@ constexpr CommandEntry kCommands[] = {
     {"option", "ID VALUE", A::Numbers, 2, 2, nullptr, &H::Option, true,
      "an integer CD_OPTIONVALUE record (1907) for the plugin, wParam the host window", P::HostSends},
     {"option-string", "ID TEXT", A::NumberAndText, 2, 2, nullptr, &H::OptionString, true,
-     "a string option-value record (the text and one terminating byte)", P::HostSends},
+     "a string option-value record (the text and one terminating byte): option-string 2 Call Bob", P::HostSends},
     {"record", "CODE HEX...", A::Record, 1, kAnyNumber, nullptr, &H::Record, true,
      "any WM_COPYDATA record, bytes as hex pairs (record 1907 01 01000000)", P::HostSends},
     {"lock", "", A::Words, 0, 0, nullptr, &H::Lock, true,
@@ -47,18 +47,37 @@ constexpr CommandEntry kCommands[] = {
      P::Windows},
     {"session", "CODE", A::Numbers, 1, 1, nullptr, &H::Session, true, "WM_WTSSESSION_CHANGE with wParam CODE, as lock",
      P::Windows},
-    {"desktops", "LIST", A::Words, 1, 1, nullptr, &H::Desktops, false,
+    {"desktops", "LIST", A::Text, 1, 1, nullptr, &H::Desktops, false,
      "changes the host's desktops, as --desktops (nothing is sent)", P::HostState},
     {"current", "N", A::Numbers, 1, 1, nullptr, &H::Current, false,
      "changes the host's current desktop (nothing is sent)", P::HostState},
     {"dialog-show", "", A::Words, 0, 0, nullptr, &H::DialogShow, true,
      "prints the plugin's dialog: visible, selected entry, the list's entries", P::PluginWindow},
     {"dialog-select", "K", A::Numbers, 1, 1, nullptr, &H::DialogSelect, true,
-     "plays the user: picks entry K of the dialog's drop-down list", P::PluginWindow},
+     "plays the user: picks entry K (from 0, as pick) of the dialog's drop-down list", P::PluginWindow},
     {"dialog-ok", "", A::Words, 0, 0, nullptr, &H::DialogOk, true, "plays the user: presses the dialog's OK button",
      P::PluginWindow},
     {"dialog-close", "", A::Words, 0, 0, nullptr, &H::DialogClose, true,
      "plays the user: closes the dialog with the close box", P::PluginWindow},
+    {"set-text", "CONTROL TEXT", A::ControlAndText, 1, 1, nullptr, &H::SetText, true,
+     "plays the user: replaces the text of an edit control with TEXT, as typing over it does (the edit tells its "
+     "window: EN_CHANGE)",
+     P::PluginControls},
+    {"pick", "CONTROL K", A::Control, 1, 1, nullptr, &H::Pick, true,
+     "plays the user: picks entry K of a combo box or list box, and tells its window as a click on the entry does "
+     "(CBN_SELCHANGE; LBN_SELCHANGE when the list has LBS_NOTIFY); K must be an entry",
+     P::PluginControls},
+    {"check", "CONTROL [STATE]", A::Control, 0, 1, nullptr, &H::Check, true,
+     "plays the user: clicks a check box until it shows STATE: 1 checked (the default), 0 not, 2 indeterminate",
+     P::PluginControls},
+    {"click", "CONTROL", A::Control, 0, 0, nullptr, &H::Click, true, "plays the user: clicks a button (BM_CLICK)",
+     P::PluginControls},
+    {"control-show", "CONTROL", A::Control, 0, 0, nullptr, &H::ControlShow, true,
+     "prints the control's state: ID, class, text, enabled, visible, and the check box's state or the list's "
+     "selection and entries",
+     P::PluginControls},
+    {"expect-control", "CONTROL PATTERN", A::ControlAndPattern, 0, 0, nullptr, &H::ExpectControl, true,
+     "the control's state, as control-show prints it after \"control \", must match PATTERN now", P::PluginControls},
     {"wait-for", "PATTERN [MS]", A::Pattern, 0, 0, &S::WaitFor, nullptr, false,
      "waits until a line of the transcript matches: any line but raw values and the script's own failure reports",
      P::Script},
@@ -69,7 +88,7 @@ constexpr CommandEntry kCommands[] = {
     {"wait-exit", "[MS]", A::Numbers, 0, 1, &S::WaitExit, nullptr, false,
      "waits until the most recently started plugin process has exited; prints its exit code", P::Script},
     {"sleep", "MS", A::Numbers, 1, 1, &S::Sleep, nullptr, false, "waits MS milliseconds", P::Script},
-    {"echo", "TEXT", A::Text, 0, 0, &S::Echo, nullptr, false, "prints \"# TEXT\"", P::Script},
+    {"echo", "TEXT", A::Text, 0, 1, &S::Echo, nullptr, false, "prints \"# TEXT\"", P::Script},
     {"quit", "", A::Words, 0, 0, &S::Quit, nullptr, false, "ends the script here", P::Script},
 };
 
@@ -110,6 +129,9 @@ std::string CommandUsage() {
       {Plays::PluginWindow,
        "The user, at a particular plugin's dialog (a drop-down list and an OK button), named as for the session "
        "messages"},
+      {Plays::PluginControls,
+       "The user, at any control of a plugin's window: CONTROL is id=N, or class=NAME and/or text=\"...\"; the "
+       "window is named as for the session messages"},
       {Plays::Script, "The script: processes, waits and expectations"},
   };
   std::size_t width = 0;

@@ -63,21 +63,35 @@ class HostCommands {
   virtual bool DialogSelect(const Command& command) = 0;
   virtual bool DialogOk(const Command& command) = 0;
   virtual bool DialogClose(const Command& command) = 0;
+  virtual bool SetText(const Command& command) = 0;
+  virtual bool Pick(const Command& command) = 0;
+  virtual bool Check(const Command& command) = 0;
+  virtual bool Click(const Command& command) = 0;
+  virtual bool ControlShow(const Command& command) = 0;
+  virtual bool ExpectControl(const Command& command) = 0;
 
  protected:
   ~HostCommands() = default;
 };
 
-// How the rest of a command's line is read.
+// How the rest of a command's line is read. A word is quoted ("...", with
+// \" and \\ inside) or runs to the next blank; a TEXT is one quoted string
+// (after which only named values may follow), or, unquoted, the rest of the
+// line as it stands. Named values (plugin=N, hwnd=0x..., title="...", and
+// for a control id=N, class=NAME, text="...") are never quoted as a whole:
+// "plugin=2" in quotes is a word.
 enum class Arguments {
-  Words,          // words (quoted or not); plugin=N and hwnd=0x... anywhere are taken out
-  Numbers,        // as Words, every word a 32-bit number
-  Switch,         // as Numbers: FROM TO, or FROM TO FLAGS TRIGGER
-  NumberAndText,  // as Words, the first a 32-bit number
-  Launch,         // words passed on untouched, less a leading plugin= or hwnd=
-  Record,         // as Launch, the first a 32-bit record code
-  Pattern,        // PATTERN [MS]: a quoted pattern, or the rest of the line less a last number
-  Text,           // the rest of the line as it stands
+  Words,              // words; named values anywhere are taken out
+  Numbers,            // as Words, every word a 32-bit number
+  Switch,             // as Numbers: FROM TO, or FROM TO FLAGS TRIGGER
+  NumberAndText,      // a 32-bit number, then TEXT; named values before the TEXT
+  Launch,             // words passed on untouched, less a leading plugin= or hwnd=
+  Record,             // as Launch, the first a 32-bit record code
+  Pattern,            // PATTERN [MS]: a quoted pattern, or the rest of the line less a last number
+  Text,               // TEXT
+  Control,            // a control (id=, class=, text=), then numbers as Numbers
+  ControlAndText,     // a control, then TEXT
+  ControlAndPattern,  // a control, then PATTERN (one quoted string, or the rest of the line)
 };
 
 inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
@@ -85,7 +99,7 @@ inline constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max(
 // What a command plays: the host (any plugin's host), Windows, the user at a
 // particular plugin's window, or the script itself. --help and the README
 // list the commands under these headings.
-enum class Plays { HostSends, HostState, Windows, PluginWindow, Script };
+enum class Plays { HostSends, HostState, Windows, PluginWindow, PluginControls, Script };
 
 struct CommandEntry {
   std::string_view name;
@@ -102,6 +116,16 @@ struct CommandEntry {
   std::string_view help;
   Plays plays = Plays::Script;
 };
+
+// True for the kinds whose last argument is a TEXT or a PATTERN.
+constexpr bool EndsWithText(Arguments arguments) {
+  return arguments == Arguments::Pattern || arguments == Arguments::Text || arguments == Arguments::NumberAndText ||
+         arguments == Arguments::ControlAndText || arguments == Arguments::ControlAndPattern;
+}
+constexpr bool NamesControl(Arguments arguments) {
+  return arguments == Arguments::Control || arguments == Arguments::ControlAndText ||
+         arguments == Arguments::ControlAndPattern;
+}
 
 std::span<const CommandEntry> CommandTable();
 // Nullptr for a name that the table does not know.

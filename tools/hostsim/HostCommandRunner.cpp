@@ -47,15 +47,28 @@ struct WindowSearch {
   DWORD processId;
   const std::string* title;
   std::vector<HWND> found;
+  std::string others;  // the titles of the process's other top-level windows, quoted
 };
 
 BOOL CALLBACK CheckTopLevel(HWND window, LPARAM context) {
   auto* search = reinterpret_cast<WindowSearch*>(context);
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId) return TRUE;
+  // The input method's window, which Windows gives every thread with windows, is not the plugin's.
+  char className[16] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (std::string_view(className) == "IME") return TRUE;
   char title[256] = {};
   GetWindowTextA(window, title, sizeof title);
-  if (owner == search->processId && *search->title == title) search->found.push_back(window);
+  if (*search->title == title) {
+    search->found.push_back(window);
+  } else {
+    // The plugin's text: only ever quoted.
+    if (!search->others.empty()) search->others += ", ";
+    search->others += Quote(title);
+    if (!IsWindowVisible(window)) search->others += " (hidden)";
+  }
   return TRUE;
 }
 
@@ -191,9 +204,13 @@ std::vector<HWND> HostCommandRunner::FormWindows(const Command& command, std::st
   DWORD processId = 0;
   if (Plugin* plugin = state_.plugins.Target(command.plugin)) processId = plugin->processId;
   else if (!command.plugin) processId = launcher_.LatestProcessId();
-  WindowSearch search{processId, &title, {}};
+  WindowSearch search{processId, &title, {}, {}};
   if (processId != 0) EnumWindows(&CheckTopLevel, reinterpret_cast<LPARAM>(&search));
-  if (search.found.empty()) why = "no window titled " + Quote(title) + " in the plugin's process";
+  if (search.found.empty())
+    why = "no window titled " + Quote(title) + " in the plugin's process" +
+          (processId == 0          ? std::string(" (no plugin process)")
+           : search.others.empty() ? std::string(", which has no top-level window")
+                                   : "; its top-level windows: " + search.others);
   return search.found;
 }
 

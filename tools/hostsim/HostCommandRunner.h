@@ -1,7 +1,8 @@
 // Carries out the script's host commands on the host's window thread: the
 // notifications and records that the host sends, the session messages that
 // Windows would send to the plugin's form, the user's side of the plugin's
-// dialog (HostDialog.cpp), and changes to the host's desktops.
+// dialog (HostDialog.cpp) and of any control of its windows
+// (HostControls.cpp), and changes to the host's desktops.
 #pragma once
 
 #include <windows.h>
@@ -67,6 +68,16 @@ class HostCommandRunner : private HostCommands {
   bool DialogSelect(const Command& command) override;
   bool DialogOk(const Command& command) override;
   bool DialogClose(const Command& command) override;
+  bool SetText(const Command& command) override;
+  bool Pick(const Command& command) override;
+  bool Check(const Command& command) override;
+  bool Click(const Command& command) override;
+  bool ControlShow(const Command& command) override;
+  bool ExpectControl(const Command& command) override;
+  // The control the command names in the plugin's window; null, reported,
+  // when there is none, or more than one, or when `mustAct` and it cannot be
+  // used (its window hidden, or the control disabled).
+  HWND ControlOrReport(const Command& command, bool mustAct);
 
   HostState& state_;
   Transcript& transcript_;

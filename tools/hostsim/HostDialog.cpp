@@ -2,38 +2,23 @@
 // drop-down list, pressing OK, closing it with the close box, and reading
 // what it shows. The simulator plays the user so that a script can store an
 // option the way a user would.
-#include <cctype>
-
+#include "Controls.h"
 #include "Format.h"
 #include "HostCommandRunner.h"
-#include "zelmik/AnsiText.h"
 
 namespace hostsim {
 namespace {
 
-bool ClassIs(HWND window, const char* wanted) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  std::string have(name), want(wanted);
-  for (auto& c : have) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (auto& c : want) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return have.find(want) != std::string::npos;
-}
-
 struct ChildSearch {
-  const char* className;
-  const char* text;  // nullptr: any
+  const char* className;  // lower case, a part of the class name
+  const char* text;       // nullptr: any
   HWND found = nullptr;
 };
 
 BOOL CALLBACK CheckChild(HWND window, LPARAM context) {
   auto* s = reinterpret_cast<ChildSearch*>(context);
-  if (!ClassIs(window, s->className)) return TRUE;
-  if (s->text) {
-    char text[128] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (std::string(text) != s->text) return TRUE;
-  }
+  if (ClassOf(window).find(s->className) == std::string::npos) return TRUE;
+  if (s->text && ControlText(window) != s->text) return TRUE;
   s->found = window;
   return FALSE;
 }
@@ -42,24 +27,6 @@ HWND FindChild(HWND parent, const char* className, const char* text) {
   ChildSearch search{className, text};
   EnumChildWindows(parent, &CheckChild, reinterpret_cast<LPARAM>(&search));
   return search.found;
-}
-
-// The list's entries, read as UTF-16 (the list may be a Unicode window, and
-// the ANSI form of these messages does not always survive the trip between
-// processes) and printed in the ANSI code page.
-std::string ListEntries(HWND combo) {
-  std::string out;
-  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count && i < 64; ++i) {
-    LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::wstring text(length > 0 && length < 1024 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
-    if (length > 0 && length < 1024)
-      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::wstring(text.c_str()).size());
-    if (i) out += ',';
-    out += Quote(zelmik::WideToAnsi(text));
-  }
-  return out;
 }
 
 }  // namespace
@@ -84,7 +51,7 @@ bool HostCommandRunner::DialogShow(const Command& command) {
   std::string state = "dialog hwnd=" + HexHandle(form) + " visible=" + (IsWindowVisible(form) ? "1" : "0");
   if (HWND combo = FindChild(form, "combobox", nullptr))
     state += " selection=" + std::to_string(static_cast<std::int32_t>(SendMessageA(combo, CB_GETCURSEL, 0, 0))) +
-             " entries=" + ListEntries(combo);
+             " entries=" + ListEntries(combo, true);
   transcript_.Note(state);
   return true;
 }

@@ -13,6 +13,51 @@ namespace {
 // can write (the window's user data, a WM_NCCREATE's parameters).
 constinit zelmik::internal::WindowTable<HostWindow> hostWindows;
 
+namespace wire = zelmik::wire;
+
+// What the checker judges in a request besides its number: the names
+// registered, the option's type, the desktop named. Read from the request's
+// own bytes, within cbData, before it is served.
+void ReadFacts(RequestRecord& served, UINT message, std::uint32_t code, LPARAM lParam, std::int32_t desktops) {
+  if (message == zelmik::MSG_SWITCHDESKTOP) {
+    served.desktop = static_cast<std::int32_t>(lParam);
+    served.desktopCount = desktops;
+    return;
+  }
+  if (message != WM_COPYDATA || !lParam) return;
+  const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (record.cbData > 0 && !record.lpData) return;
+  const wire::ByteView payload(static_cast<const std::uint8_t*>(record.lpData), record.cbData);
+  switch (code) {
+    case zelmik::CD_REGISTEROPTION:
+      if (auto option = wire::ParseOptionRecord(payload)) {
+        served.optionType = option->type;
+        served.id = option->id;
+        served.name.assign(option->rest.begin(), option->rest.end());
+      }
+      break;
+    case zelmik::CD_REGISTERHOTKEY:
+      if (auto hotkey = wire::ParseRegisterHotkey(payload)) {
+        served.id = hotkey->id;
+        served.name = hotkey->text;
+      }
+      break;
+    case zelmik::CD_INSERTMAINMENUITEM:
+      if (auto item = wire::ParseInsertMainMenuItem(payload)) {
+        served.id = item->id;
+        served.name = item->name;
+      }
+      break;
+    case zelmik::CD_GETDESKTOPNAME:
+      if (auto query = wire::ParseGetDesktopName(payload)) {
+        served.desktop = query->desktop;
+        served.desktopCount = desktops;
+      }
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 // One job handed from the script thread. Shared, so that a job that
@@ -24,6 +69,7 @@ struct HostWindow::Work {
 
 HostWindow::HostWindow(const Options& options, Transcript& transcript, Launcher& launcher)
     : transcript_(transcript),
+      launcher_(launcher),
       className_(options.windowClass.empty() ? zelmik::HOST_WINDOW_CLASS : options.windowClass),
       state_(options, transcript),
       notifier_(state_, hWnd_),
@@ -127,12 +173,15 @@ LRESULT HostWindow::OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
 }
 
 template <typename Serve>
-LRESULT HostWindow::Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve) {
+LRESULT HostWindow::Logged(UINT message, std::uint32_t code, WPARAM wParam, LPARAM lParam, Serve serve) {
   const std::size_t index = state_.requests.Open(message, code);
   const Transcript::Cursor printed = transcript_.End();
   Plugin* sender = message == WM_COPYDATA ? state_.plugins.FindByWindow(reinterpret_cast<HWND>(wParam)) : nullptr;
   RequestRecord served;
   if (sender) served.plugin = sender->number;
+  // A plugin that asks to register has started as a plugin should, whatever the answer.
+  if (message == WM_COPYDATA && code == zelmik::CD_CONNECT) launcher_.AskedToRegister(reinterpret_cast<HWND>(wParam));
+  ReadFacts(served, message, code, lParam, static_cast<std::int32_t>(state_.desktops.size()));
   const LRESULT result = serve();
   // What the host made of it, from its own state: the line the server printed
   // for it comes first, and says only whether it was a "! " line.
@@ -167,13 +216,13 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_COPYDATA:
       if (!lParam)
-        return Logged(uMsg, 0, wParam, [&]() -> LRESULT {
+        return Logged(uMsg, 0, wParam, lParam, [&]() -> LRESULT {
           transcript_.Problem("WM_COPYDATA without a record");
           return 0;
         });
       {
         const auto& record = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        LRESULT result = Logged(uMsg, static_cast<std::uint32_t>(record.dwData), wParam,
+        LRESULT result = Logged(uMsg, static_cast<std::uint32_t>(record.dwData), wParam, lParam,
                                 [&] { return server_.OnRecord(reinterpret_cast<HWND>(wParam), record); });
         server_.AfterRequest(uMsg, record.dwData);
         return result;
@@ -189,7 +238,7 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default:
       if (uMsg >= WM_USER && uMsg < WM_APP) {
-        LRESULT result = Logged(uMsg, 0, wParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });
+        LRESULT result = Logged(uMsg, 0, wParam, lParam, [&] { return server_.OnPlainRequest(uMsg, wParam, lParam); });
         server_.AfterRequest(uMsg, 0);
         return result;
       }

@@ -75,10 +75,11 @@ class HostWindow {
   // Serves one request with `serve` and keeps its typed record in the host's
   // request log (message, record code, the plugin, whether it was accepted).
   template <typename Serve>
-  LRESULT Logged(UINT message, std::uint32_t code, WPARAM wParam, Serve serve);
+  LRESULT Logged(UINT message, std::uint32_t code, WPARAM wParam, LPARAM lParam, Serve serve);
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   Transcript& transcript_;
+  Launcher& launcher_;
   HWND hWnd_ = nullptr;
   bool destroying_ = false;           // inside DestroyOwnWindow's DestroyWindow
   std::atomic<bool> closing_{false};  // Close was called

@@ -1,5 +1,7 @@
 #include "Launcher.h"
 
+#include "ExitCodes.h"
+#include "Format.h"
 #include "Paths.h"
 
 namespace hostsim {
@@ -25,7 +27,91 @@ std::string QuoteArgument(const std::string& arg) {
   return out;
 }
 
+// True when Windows would find the DLL for `program`: beside it, or on the
+// search path (the system's folders, PATH).
+bool DllFound(const std::string& program, const std::string& dll) {
+  const std::size_t slash = program.find_last_of("\\/");
+  const std::string beside = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + dll;
+  if (GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  char found[MAX_PATH];
+  return SearchPathA(nullptr, dll.c_str(), nullptr, MAX_PATH, found, nullptr) != 0;
+}
+
+// "exit code 0xC0000135 (a DLL was not found: nosuch.dll)": the code in
+// words, and for a missing DLL the ones that the program imports and that
+// cannot be found.
+std::string DescribeExit(DWORD code, const std::string& program) {
+  std::string out = "exit code " + (code < 256 ? std::to_string(code) : Hex32(code));
+  auto meaning = ExitCodeMeaning(code);
+  if (!meaning) return out;
+  out += " (" + *meaning;
+  std::string image;
+  if (code == 0xC0000135 && ReadWholeFile(program, image)) {
+    std::string missing;
+    for (const std::string& dll : ImportedDlls({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()}))
+      if (!DllFound(program, dll)) {
+        missing += missing.empty() ? ": " : ", ";
+        missing += Quote(dll);
+      }
+    out += missing.empty() ? ": every DLL it imports is there, so one of theirs is missing" : missing;
+  }
+  return out + ")";
+}
+
 }  // namespace
+
+Launcher::Launcher(Transcript& transcript) : transcript_(transcript) {
+  // The plugins inherit the error mode: a plugin that lacks a DLL then ends
+  // at once with 0xC0000135, as the report expects, instead of waiting on
+  // the loader's message box for someone to press OK.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+}
+
+Launcher::~Launcher() {
+  std::vector<HANDLE> watches;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& process : processes_) watches.push_back(std::exchange(process.watch, nullptr));
+  }
+  // Outside the lock: a report being written takes it.
+  for (HANDLE watch : watches)
+    if (watch) UnregisterWaitEx(watch, INVALID_HANDLE_VALUE);
+}
+
+void CALLBACK Launcher::OnProcessEnded(void* context, BOOLEAN) {
+  auto& process = *static_cast<Process*>(context);
+  Launcher& launcher = *process.launcher;
+  std::string report;
+  {
+    std::lock_guard lock(launcher.mutex_);
+    if (process.askedToRegister || process.endedByUs) return;
+    DWORD code = 0;
+    GetExitCodeProcess(process.handle.Get(), &code);
+    process.earlyExit = DescribeExit(code, process.path);
+    report = "process=" + std::to_string(process.id) + " ended before it registered: " + *process.earlyExit;
+  }
+  launcher.transcript_.Ended(report);
+}
+
+void Launcher::AskedToRegister(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  std::lock_guard lock(mutex_);
+  for (auto& process : processes_)
+    if (process.id == id) process.askedToRegister = true;
+}
+
+std::size_t Launcher::EarlyExits() const {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& process : processes_) count += process.earlyExit ? 1 : 0;
+  return count;
+}
+
+std::optional<std::string> Launcher::LatestEarlyExit() const {
+  std::lock_guard lock(mutex_);
+  return processes_.empty() ? std::nullopt : processes_.back().earlyExit;
+}
 
 std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<std::string>& args) {
   std::string program = DosPath(path);
@@ -52,7 +138,15 @@ std::optional<DWORD> Launcher::Start(const std::string& path, const std::vector<
   CloseHandle(info.hThread);
   {
     std::lock_guard lock(mutex_);
-    processes_.push_back({zelmik::UniqueHandle(info.hProcess), info.dwProcessId, program, false, false});
+    Process& process = processes_.emplace_back();
+    process.launcher = this;
+    process.handle = zelmik::UniqueHandle(info.hProcess);
+    process.id = info.dwProcessId;
+    process.path = program;
+    // Watched from the system's pool: its end is reported as it happens,
+    // whatever the script is waiting for.
+    RegisterWaitForSingleObject(&process.watch, process.handle.Get(), &OnProcessEnded, &process, INFINITE,
+                                WT_EXECUTEONLYONCE);
   }
   transcript_.Note("started " + program + " process=" + std::to_string(info.dwProcessId) +
                    (showWindow_ ? " show=" + std::to_string(*showWindow_) : std::string()));
@@ -133,6 +227,7 @@ void Launcher::EndRunning(DWORD graceMs) {
     }
     if (WaitForSingleObject(process.handle.Get(), 0) == WAIT_OBJECT_0) continue;
     transcript_.Note("process=" + std::to_string(process.id) + " still running at the end: ending it");
+    process.endedByUs = true;
     TerminateProcess(process.handle.Get(), 1);
     WaitForSingleObject(process.handle.Get(), 5000);
   }

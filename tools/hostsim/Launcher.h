@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,7 +19,11 @@ namespace hostsim {
 
 class Launcher {
  public:
-  explicit Launcher(Transcript& transcript) : transcript_(transcript) {}
+  explicit Launcher(Transcript& transcript);
+  // Stops watching the processes; waits for a report still being written.
+  ~Launcher();
+  Launcher(const Launcher&) = delete;
+  Launcher& operator=(const Launcher&) = delete;
 
   // Processes started from now on open their windows on this desktop ("" for the caller's own).
   void SetDesktop(const std::string& desktop) { desktop_ = desktop; }
@@ -49,19 +54,38 @@ class Launcher {
   // one that has been told to end gets up to `graceMs` to do so by itself.
   void EndRunning(DWORD graceMs);
 
+  // The process that owns `window` has asked to register (CD_CONNECT). A
+  // started process that ends before it has, other than by EndRunning, is
+  // reported at once, on an Ended line of the transcript: its exit code in
+  // words and, for a DLL that was not found, which one.
+  void AskedToRegister(HWND window);
+  // How many started processes ended before they asked to register.
+  std::size_t EarlyExits() const;
+  // How the most recently started process ended, when it ended so:
+  // "exit code 0xC0000135 (a DLL was not found: \"x.dll\")".
+  std::optional<std::string> LatestEarlyExit() const;
+
  private:
   struct Process {
+    Launcher* launcher = nullptr;
     zelmik::UniqueHandle handle;
     DWORD id = 0;
     std::string path;
     bool exitReported = false;
     bool toldToEnd = false;
+    bool askedToRegister = false;
+    bool endedByUs = false;
+    std::optional<std::string> earlyExit;  // how it ended, when it ended before it asked to register
+    HANDLE watch = nullptr;                // RegisterWaitForSingleObject's, until the destructor
   };
+  // On a thread of the system's pool, once the process has ended.
+  static void CALLBACK OnProcessEnded(void* context, BOOLEAN timedOut);
+
   Transcript& transcript_;
   std::string desktop_;
   std::optional<unsigned short> showWindow_;
   mutable std::mutex mutex_;
-  std::vector<Process> processes_;
+  std::deque<Process> processes_;  // a deque: each watch keeps the address of its process
 };
 
 }  // namespace hostsim

@@ -41,8 +41,13 @@ LRESULT Notifier::Send(Plugin& plugin, const std::string& line, const std::strin
     transcript.Answer(line + " -> 0 (the plugin's window is gone)");
     return 0;
   }
+  // Every answer is timed: while the plugin handles a message, the host waits.
+  const std::size_t sentAt = state_.requests.Size();
+  const auto sent = std::chrono::steady_clock::now();
   LRESULT result = SendMessageA(plugin.window, message, wParam, lParam);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   transcript.Answer(line + " -> " + std::to_string(static_cast<std::int32_t>(result)));
+  state_.requests.Answered({message, plugin.number, sentAt, took, line});
   return result;
 }
 

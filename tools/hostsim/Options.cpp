@@ -123,6 +123,13 @@ constexpr OptionEntry kOptions[] = {
     {"--name", "NAME", Use::Check,
      "with --check: the name the plugin must register under; without it, any name is taken.",
      +[](Options& o, const char* v, std::string&) { return o.checkName = v, true; }},
+    {"--slow", "MS", Use::Check,
+     "with --check: a notification that the plugin answers after more than MS warns, naming it and the time "
+     "(the host waits for every answer; Windows calls a window that takes 5000 ms hung). Default 3000.",
+     +[](Options& o, const char* v, std::string& e) {
+       std::int64_t n = 0;
+       return Number("--slow", v, 1, 0x7FFFFFFF, n, e) && (o.slowMs = static_cast<std::uint32_t>(n), true);
+     }},
     {"--fault-log", "FILE", Use::Check,
      "with --check: the file that receives Wine's standard error during the run, where Wine reports the faults it "
      "swallows and the connector's diagnostics. zelmik-check.sh gives it; you need not.",

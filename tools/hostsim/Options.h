@@ -42,8 +42,10 @@ struct Options {
   std::string checkPath;
   std::string checkName;  // --name: the name the plugin must register under; empty: any
   std::string faultLog;   // --fault-log: where Wine's reports of the run go (zelmik-check.sh)
-  bool help = false;      // print the usage, the options and the commands, and do nothing else
-  bool version = false;   // print the version, and do nothing else
+  // --slow: with --check, a notification answered after more than this warns.
+  std::uint32_t slowMs = 3000;
+  bool help = false;     // print the usage, the options and the commands, and do nothing else
+  bool version = false;  // print the version, and do nothing else
 };
 
 // Which of the simulator's two ways of running an option belongs to, as the

@@ -25,6 +25,16 @@ void RequestLog::Close(std::size_t index, RequestRecord served) {
   changed_.notify_all();
 }
 
+void RequestLog::Answered(AnswerRecord answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(std::move(answer));
+}
+
+std::vector<AnswerRecord> RequestLog::Answers() const {
+  std::lock_guard lock(mutex_);
+  return answers_;
+}
+
 std::size_t RequestLog::Size() const {
   std::lock_guard lock(mutex_);
   return records_.size();

@@ -30,9 +30,19 @@ struct RequestRecord {
   std::int32_t plugin = 0;
   // CD_CONNECT accepted: the name registered, the window notifications go to
   // and its process. CD_SHAREDMEMORY accepted: the name announced.
+  // CD_REGISTEROPTION, CD_REGISTERHOTKEY, CD_INSERTMAINMENUITEM whole
+  // enough to read: the name registered.
   std::string name;
   HWND window = nullptr;
   DWORD processId = 0;
+  // CD_REGISTEROPTION: the option's type tag and ID; CD_REGISTERHOTKEY and
+  // CD_INSERTMAINMENUITEM: the ID.
+  std::uint8_t optionType = 0;
+  std::int32_t id = 0;
+  // CD_GETDESKTOPNAME whole enough to read, and MSG_SWITCHDESKTOP: the
+  // desktop it names, and how many desktops the host had then.
+  std::optional<std::int32_t> desktop;
+  std::int32_t desktopCount = 0;
   // The transcript's line for it, for quoting in a report; never read for its content.
   std::string line;
 
@@ -40,8 +50,23 @@ struct RequestRecord {
   bool IsRecord(std::uint32_t recordCode) const { return message == WM_COPYDATA && code == recordCode; }
 };
 
+// A notification or record that the host sent to a plugin, and how long the
+// plugin took to answer it.
+struct AnswerRecord {
+  UINT message = 0;         // WM_COPYDATA, or the notification's number
+  std::int32_t plugin = 0;  // the plugin it went to
+  std::size_t sentAt = 0;   // the requests that had arrived when it was sent
+  std::chrono::milliseconds took{0};
+  std::string line;  // the transcript's line for it, for quoting
+};
+
 class RequestLog {
  public:
+  // The host has sent a message to a plugin and had its answer.
+  void Answered(AnswerRecord answer);
+  // A copy of every answer so far.
+  std::vector<AnswerRecord> Answers() const;
+
   // A request arrives: its index, to be closed once it is served.
   std::size_t Open(UINT message, std::uint32_t code);
   void Close(std::size_t index, RequestRecord served);
@@ -59,6 +84,7 @@ class RequestLog {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<RequestRecord> records_;
+  std::vector<AnswerRecord> answers_;
 };
 
 }  // namespace hostsim

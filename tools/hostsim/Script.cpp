@@ -31,26 +31,32 @@ std::string TakeQuoted(std::string_view& s) {
   return out;
 }
 
-std::vector<std::string> Tokenize(std::string_view s) {
-  std::vector<std::string> tokens;
-  for (s = TrimLeft(s); !s.empty(); s = TrimLeft(s)) {
-    if (s.front() == '"') {
-      tokens.push_back(TakeQuoted(s));
-      continue;
-    }
-    std::size_t end = s.find_first_of(" \t");
-    if (end == std::string_view::npos) end = s.size();
-    // name="a quoted value" is one word: title="Resumora - Zelmik".
-    std::size_t equals = s.substr(0, end).find("=\"");
-    if (equals != std::string_view::npos) {
-      std::string word(s.substr(0, equals + 1));
-      s.remove_prefix(equals + 1);
-      tokens.push_back(word + TakeQuoted(s));
-      continue;
-    }
-    tokens.emplace_back(s.substr(0, end));
-    s.remove_prefix(end);
+struct Token {
+  std::string text;
+  bool quoted = false;  // "..." as a whole: never a named value
+};
+
+// The word at the start of `s` (blanks before it skipped); `s` moves past it.
+// name="a quoted value" is one word: title="Resumora - Zelmik".
+Token TakeToken(std::string_view& s) {
+  s = TrimLeft(s);
+  if (s.front() == '"') return {TakeQuoted(s), true};
+  std::size_t end = s.find_first_of(" \t");
+  if (end == std::string_view::npos) end = s.size();
+  std::size_t equals = s.substr(0, end).find("=\"");
+  if (equals != std::string_view::npos) {
+    std::string word(s.substr(0, equals + 1));
+    s.remove_prefix(equals + 1);
+    return {word + TakeQuoted(s), false};
   }
+  Token token{std::string(s.substr(0, end)), false};
+  s.remove_prefix(end);
+  return token;
+}
+
+std::vector<Token> Tokenize(std::string_view s) {
+  std::vector<Token> tokens;
+  while (!TrimLeft(s).empty()) tokens.push_back(TakeToken(s));
   return tokens;
 }
 
@@ -81,40 +87,88 @@ void ParsePattern(std::string_view rest, Command& command) {
   command.pattern = std::string(rest);
 }
 
-void TakeNamedArguments(Command& command) {
-  std::vector<std::string> positional;
-  for (auto& arg : command.args) {
-    if (arg.rfind("plugin=", 0) == 0) {
-      auto value = ParseInteger(std::string_view(arg).substr(7));
-      if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-          *value > std::numeric_limits<std::int32_t>::max())
-        throw std::invalid_argument("bad plugin number in '" + arg + "'");
-      command.plugin = static_cast<std::int32_t>(*value);
-    } else if (arg.rfind("hwnd=", 0) == 0) {
-      auto value = ParseInteger(std::string_view(arg).substr(5));
-      if (!value || *value < 0 || *value > 0xFFFFFFFFll)
-        throw std::invalid_argument("bad window handle in '" + arg + "'");
-      command.hwnd = static_cast<std::uint32_t>(*value);
-    } else if (arg.rfind("title=", 0) == 0) {
-      command.title = arg.substr(6);
-    } else {
-      positional.push_back(std::move(arg));
-    }
+std::int32_t ParseInt32(const std::string& arg, std::string_view value, const char* what) {
+  auto number = ParseInteger(value);
+  if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
+      *number > std::numeric_limits<std::int32_t>::max())
+    throw std::invalid_argument(std::string("bad ") + what + " in '" + arg + "'");
+  return static_cast<std::int32_t>(*number);
+}
+
+// The named values a word can be: plugin=, hwnd=, title=, and the control's
+// id=, class=, text=. False for any other word, which is positional.
+bool TakeNamed(const Token& token, Command& command) {
+  if (token.quoted) return false;
+  const std::string& arg = token.text;
+  auto value = [&arg](std::size_t prefix) { return std::string_view(arg).substr(prefix); };
+  if (arg.rfind("plugin=", 0) == 0) {
+    command.plugin = ParseInt32(arg, value(7), "plugin number");
+  } else if (arg.rfind("hwnd=", 0) == 0) {
+    auto handle = ParseInteger(value(5));
+    if (!handle || *handle < 0 || *handle > 0xFFFFFFFFll)
+      throw std::invalid_argument("bad window handle in '" + arg + "'");
+    command.hwnd = static_cast<std::uint32_t>(*handle);
+  } else if (arg.rfind("title=", 0) == 0) {
+    command.title = arg.substr(6);
+  } else if (arg.rfind("id=", 0) == 0) {
+    command.control.id = ParseInt32(arg, value(3), "control ID");
+  } else if (arg.rfind("class=", 0) == 0) {
+    command.control.className = arg.substr(6);
+  } else if (arg.rfind("text=", 0) == 0) {
+    command.control.text = arg.substr(5);
+  } else {
+    return false;
   }
-  command.args = std::move(positional);
+  return true;
+}
+
+// Words, named values anywhere taken out.
+void ParseWords(std::string_view rest, Command& command) {
+  for (Token& token : Tokenize(rest))
+    if (!TakeNamed(token, command)) command.args.push_back(std::move(token.text));
 }
 
 // The plugin's own arguments are passed on untouched; only a leading plugin= or hwnd= is ours.
-void TakeLeadingNamedArguments(Command& command) {
-  while (!command.args.empty() &&
-         (command.args.front().rfind("plugin=", 0) == 0 || command.args.front().rfind("hwnd=", 0) == 0)) {
-    Command named;
-    named.args = {command.args.front()};
-    TakeNamedArguments(named);
-    if (named.plugin) command.plugin = named.plugin;
-    if (named.hwnd) command.hwnd = named.hwnd;
-    command.args.erase(command.args.begin());
+void ParseLaunch(std::string_view rest, Command& command) {
+  bool leading = true;
+  for (Token& token : Tokenize(rest)) {
+    const bool ours = !token.quoted && (token.text.rfind("plugin=", 0) == 0 || token.text.rfind("hwnd=", 0) == 0);
+    if (leading && ours) {
+      TakeNamed(token, command);
+      continue;
+    }
+    leading = false;
+    command.args.push_back(std::move(token.text));
   }
+}
+
+// `positional` words (named values among them taken out), then one TEXT: a
+// quoted string followed by nothing but named values, or the rest of the
+// line; nullopt when there is neither. Without `named`, every word is positional.
+std::optional<std::string> ParseText(std::string_view rest, std::size_t positional, bool named, Command& command) {
+  for (;;) {
+    rest = TrimLeft(rest);
+    if (rest.empty() || (rest.front() == '"' && command.args.size() == positional)) break;
+    std::string_view before = rest;
+    Token token = TakeToken(rest);
+    if (named && TakeNamed(token, command)) continue;
+    if (command.args.size() == positional) {
+      rest = before;
+      break;
+    }
+    command.args.push_back(std::move(token.text));
+  }
+  if (command.args.size() < positional)
+    throw std::invalid_argument("wrong number of arguments for '" + command.verb + "'");
+  rest = Trim(rest);
+  if (rest.empty()) return std::nullopt;
+  if (rest.front() != '"') return std::string(rest);
+  std::string text = TakeQuoted(rest);
+  for (const Token& token : Tokenize(rest))
+    if (!named || !TakeNamed(token, command))
+      throw std::invalid_argument("after the quoted text of '" + command.verb + "' comes '" + token.text +
+                                  "': quote the whole text, or leave it unquoted");
+  return text;
 }
 
 }  // namespace
@@ -152,19 +206,26 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
   command.entry = FindCommand(command.verb);
   if (!command.entry) throw std::invalid_argument("unknown command '" + command.verb + "'");
   const CommandEntry& entry = *command.entry;
+  // Only what the host does is meant for a plugin or a window of it.
+  const bool named = entry.host != nullptr;
   switch (entry.arguments) {
     case Arguments::Pattern: ParsePattern(rest, command); return command;
-    case Arguments::Text: command.args.emplace_back(Trim(rest)); return command;
+    case Arguments::Text:
+    case Arguments::ControlAndText:
+      if (auto text = ParseText(rest, 0, named, command)) command.args.push_back(std::move(*text));
+      break;
+    case Arguments::NumberAndText:
+      if (auto text = ParseText(rest, 1, named, command)) command.args.push_back(std::move(*text));
+      break;
+    case Arguments::ControlAndPattern: command.pattern = ParseText(rest, 0, named, command).value_or(""); break;
     case Arguments::Launch:
-    case Arguments::Record:
-      command.args = Tokenize(rest);
-      TakeLeadingNamedArguments(command);
-      break;
-    default:
-      command.args = Tokenize(rest);
-      TakeNamedArguments(command);
-      break;
+    case Arguments::Record: ParseLaunch(rest, command); break;
+    default: ParseWords(rest, command); break;
   }
+  if (NamesControl(entry.arguments) != command.control.Given())
+    throw std::invalid_argument(NamesControl(entry.arguments)
+                                    ? "'" + command.verb + "' needs a control: id=N, or class=NAME and text=\"...\""
+                                    : "'" + command.verb + "' acts on no control (id=, class=, text=)");
   if (command.args.size() < entry.minArgs || command.args.size() > entry.maxArgs)
     throw std::invalid_argument("wrong number of arguments for '" + command.verb + "'");
   auto requireNumber = [](const std::string& arg, const char* what) {
@@ -175,6 +236,7 @@ std::optional<Command> ParseCommand(std::string_view line, int lineNumber) {
       if (command.args.size() == 3) throw std::invalid_argument("give both FLAGS and TRIGGER, or neither");
       [[fallthrough]];
     case Arguments::Numbers:
+    case Arguments::Control:
       for (const auto& arg : command.args) requireNumber(arg, "a 32-bit number");
       break;
     case Arguments::NumberAndText: requireNumber(command.args[0], "a 32-bit number"); break;

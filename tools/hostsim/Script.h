@@ -12,6 +12,15 @@
 
 namespace hostsim {
 
+// A control of the plugin's window, as a script names it: by its ID, or by
+// its class and its text (either alone, or both).
+struct ControlName {
+  std::optional<std::int32_t> id;        // id=N
+  std::optional<std::string> className;  // class=NAME, compared without regard to case
+  std::optional<std::string> text;       // text="...", compared exactly
+  bool Given() const { return id || className || text; }
+};
+
 struct Command {
   int line = 0;                         // 1-based line of the script
   std::string text;                     // the line as written, for messages
@@ -21,7 +30,8 @@ struct Command {
   std::optional<std::int32_t> plugin;   // plugin=N
   std::optional<std::uint32_t> hwnd;    // hwnd=0x...
   std::optional<std::string> title;     // title="...": the plugin's window by its title
-  // wait-for, expect, expect-none: the pattern and its time limit.
+  ControlName control;                  // id=, class=, text=: a control of that window
+  // wait-for, expect, expect-none, expect-control: the pattern; the first three, its time limit.
   std::string pattern;
   std::optional<std::uint32_t> timeoutMs;
 };

@@ -58,6 +58,10 @@ Outcome ScriptRunner::RunOne(const Command& command) {
   if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
       host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
     launcher_.WaitUntilIdle(options_.timeoutMs);
+  // Nothing to wait for: the plugin has ended without registering.
+  if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin))
+    if (auto ended = launcher_.LatestEarlyExit())
+      return Fail(Where(command) + ": no plugin: it ended before it registered: " + *ended);
   auto done = host_.RunCommand(command, options_.timeoutMs);
   if (!done) return Fail(Where(command) + ": no answer within " + std::to_string(options_.timeoutMs) + " ms");
   if (!*done) {
@@ -92,16 +96,20 @@ Outcome ScriptRunner::WaitExit(const Command& command) {
   return Fail(Where(command) + ": the plugin process has not exited");
 }
 
+std::string ScriptRunner::NothingCame(const std::string& what, const Command& command) const {
+  if (!cursor_.stoppedAt.empty()) return ": " + what + " can come: " + cursor_.stoppedAt;
+  return ": " + what + " within " + std::to_string(Limit(command).count()) + " ms";
+}
+
 Outcome ScriptRunner::WaitFor(const Command& command) {
   if (transcript_.WaitFor(command.pattern, Limit(command), cursor_)) return Outcome::Next;
-  return Fail(Where(command) + ": no such line within " + std::to_string(Limit(command).count()) + " ms");
+  return Fail(Where(command) + NothingCame("no such line", command));
 }
 
 Outcome ScriptRunner::Expect(const Command& command) {
   auto next = transcript_.NextReceived(Limit(command), cursor_);
   if (next && MatchesPattern(command.pattern, *next)) return Outcome::Next;
-  return Fail(Where(command) + (next ? ": the next request was: " + *next
-                                     : ": no request within " + std::to_string(Limit(command).count()) + " ms"));
+  return Fail(Where(command) + (next ? ": the next request was: " + *next : NothingCame("no request", command)));
 }
 
 Outcome ScriptRunner::ExpectNone(const Command& command) {

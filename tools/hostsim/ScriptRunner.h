@@ -31,6 +31,9 @@ class ScriptRunner : private ScriptCommands {
   // "line N: TEXT", for failure reports.
   static std::string Where(const Command& command);
   Outcome Fail(const std::string& why);
+  // ": WHAT within N ms", or, when the wait stopped at a plugin's early end,
+  // ": WHAT can come: " and that line.
+  std::string NothingCame(const std::string& what, const Command& command) const;
 
   Outcome Start(const Command& command) override;
   Outcome WaitExit(const Command& command) override;

@@ -15,12 +15,20 @@ const char* Prefix(LineKind kind) {
     case LineKind::Answer: return "< ";
     case LineKind::Note: return "# ";
     case LineKind::Failure: return "! ";
+    case LineKind::Ended: return "! ";
     case LineKind::Raw: return "  ";
   }
   return "";
 }
 
 }  // namespace
+
+bool Transcript::StopsAt(const Line& line, Cursor& cursor) {
+  if (line.kind != LineKind::Ended) return false;
+  cursor.stoppedAt = line.text;
+  ++cursor.next;
+  return true;
+}
 
 void Transcript::Add(LineKind kind, const std::string& text) {
   std::lock_guard lock(mutex_);
@@ -39,9 +47,11 @@ std::optional<std::string> Transcript::WaitFor(const std::string& pattern, std::
                                                Cursor& cursor) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock lock(mutex_);
+  cursor.stoppedAt.clear();
   for (;;) {
     for (; cursor.next < lines_.size(); ++cursor.next) {
       const Line& line = lines_[cursor.next];
+      if (StopsAt(line, cursor)) return std::nullopt;
       if (line.kind == LineKind::Raw || line.kind == LineKind::Failure) continue;
       if (MatchesPattern(pattern, line.text)) return lines_[cursor.next++].text;
     }
@@ -53,9 +63,12 @@ std::optional<std::string> Transcript::WaitFor(const std::string& pattern, std::
 std::optional<std::string> Transcript::NextReceived(std::chrono::milliseconds limit, Cursor& cursor) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   std::unique_lock lock(mutex_);
+  cursor.stoppedAt.clear();
   for (;;) {
-    for (; cursor.next < lines_.size(); ++cursor.next)
+    for (; cursor.next < lines_.size(); ++cursor.next) {
+      if (StopsAt(lines_[cursor.next], cursor)) return std::nullopt;
       if (IsReceived(lines_[cursor.next].kind)) return lines_[cursor.next++].text;
+    }
     if (added_.wait_until(lock, deadline) == std::cv_status::timeout && cursor.next == lines_.size())
       return std::nullopt;
   }
@@ -90,7 +103,9 @@ std::vector<std::string> Transcript::ReceivedSince(Cursor& cursor) {
 
 Transcript::Cursor Transcript::End() const {
   std::lock_guard lock(mutex_);
-  return Cursor{lines_.size()};
+  Cursor end;
+  end.next = lines_.size();
+  return end;
 }
 
 std::optional<std::pair<LineKind, std::string>> Transcript::FirstReceived(Cursor from) const {

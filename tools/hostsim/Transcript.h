@@ -8,6 +8,8 @@
 //            "< "  the answer to a message the simulator sent
 //            "# "  a note (processes, settings file, dialog state)
 //            "! "  also a failed expectation or a script error (never matched)
+//            "! "  also a plugin process that ended before it registered: a
+//                  wait for a line stops there
 //            "  "  raw bytes (--verbose)
 #pragma once
 
@@ -21,13 +23,15 @@
 
 namespace hostsim {
 
-enum class LineKind { Request, Problem, Sent, Answer, Note, Failure, Raw };
+enum class LineKind { Request, Problem, Sent, Answer, Note, Failure, Ended, Raw };
 
 class Transcript {
  public:
   // Where the script has read up to; lines before it are never matched again.
   struct Cursor {
     std::size_t next = 0;
+    // The Ended line at which the last wait stopped; empty when it did not.
+    std::string stoppedAt;
   };
 
   // `echo`: every line also goes to standard output as it comes.
@@ -40,13 +44,16 @@ class Transcript {
   void Answer(const std::string& text) { Add(LineKind::Answer, text); }
   void Note(const std::string& text) { Add(LineKind::Note, text); }
   void Failure(const std::string& text) { Add(LineKind::Failure, text); }
+  void Ended(const std::string& text) { Add(LineKind::Ended, text); }
   void Raw(const std::string& text) { Add(LineKind::Raw, text); }
 
   // Waits until a line of any kind but Raw and Failure after the cursor
-  // matches; the cursor moves past it. Nullopt on timeout.
+  // matches; the cursor moves past it. Nullopt on timeout, and at an Ended
+  // line (the cursor moves past it, and keeps it in stoppedAt): nothing the
+  // wait is for can come from a plugin that has gone.
   std::optional<std::string> WaitFor(const std::string& pattern, std::chrono::milliseconds limit, Cursor& cursor);
   // The next Request or Problem line after the cursor, waiting for it; the
-  // cursor moves past it. Nullopt on timeout.
+  // cursor moves past it. Nullopt on timeout, and at an Ended line, as WaitFor.
   std::optional<std::string> NextReceived(std::chrono::milliseconds limit, Cursor& cursor);
   // Watches Request and Problem lines after the cursor for the whole time;
   // returns the first that matches. The cursor ends after every line seen.
@@ -67,6 +74,8 @@ class Transcript {
     LineKind kind;
     std::string text;  // with its prefix
   };
+  // True at an Ended line, which the cursor then passes and keeps.
+  static bool StopsAt(const Line& line, Cursor& cursor);
   static bool IsReceived(LineKind kind) { return kind == LineKind::Request || kind == LineKind::Problem; }
 
   const bool echo_;

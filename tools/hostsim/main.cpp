@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     }
     script.join();
   }
+  // A plugin that ended before it registered has said so on its own line.
+  if (!check && launcher.EarlyExits() > 0) exitCode = 1;
   if (!check && options.strict && transcript.ProblemCount() > 0 && exitCode == 0) {
     transcript.Failure(std::to_string(transcript.ProblemCount()) + " request(s) could not be accepted (--strict)");
     exitCode = 1;
