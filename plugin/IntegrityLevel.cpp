@@ -62,7 +62,8 @@ LevelComparison CompareWithHost(DWORD hostProcessId, const TokenFunctions& funct
   return *hosts > *own ? LevelComparison::HostHigher : LevelComparison::PluginHigher;
 }
 
-LevelComparison FromRegistrationError(DWORD registrationError) {
+LevelComparison FromRegistrationError(DWORD registrationError, bool hostRemains) {
+  if (!hostRemains) return LevelComparison::SameOrUnknown;
   return registrationError == ERROR_ACCESS_DENIED ? LevelComparison::HostHigher : LevelComparison::SameOrUnknown;
 }
 

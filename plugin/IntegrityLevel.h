@@ -45,8 +45,10 @@ enum class LevelComparison {
 LevelComparison CompareWithHost(DWORD hostProcessId, const TokenFunctions& functions = {});
 
 // What a registration that failed with `registrationError` (the connector's
-// RegistrationError) tells: ERROR_ACCESS_DENIED, the host is higher.
-LevelComparison FromRegistrationError(DWORD registrationError);
+// RegistrationError) tells: ERROR_ACCESS_DENIED, the host is higher, but
+// only when `hostRemains` (its window still exists after the answer): a
+// host that died during the wait leaves the same error, and is no host.
+LevelComparison FromRegistrationError(DWORD registrationError, bool hostRemains);
 
 // For levels that differ: writes the line that says which side is elevated
 // to `debugOutput` and gives the exit code. None when they do not differ.

@@ -22,14 +22,14 @@ frmResumora::~frmResumora() {
 }
 
 bool frmResumora::FormLoad() {
+  // Messages from other programs (the host's shutdown, the end of the
+  // session, the Task Manager) are delivered while the registration waits:
+  // one that unloads the form has the connector leave, and Connect then
+  // reports false.
   if (!zelmik_->Connect(kPluginName)) {
     Unload();
     return false;
   }
-  // Messages from other programs (the host's shutdown, the end of the
-  // session, the Task Manager) are delivered while the registration waits:
-  // one of them may have unloaded the form.
-  if (!IsLoaded()) return false;
   subclass_.emplace(*this);
   WatchHostProcess();
   return IsLoaded();
@@ -117,7 +117,7 @@ void frmResumora::IntegerOptionValue(std::int32_t ID, std::int32_t Value) {
 void frmResumora::EndSession() {
   if (IsLoaded()) RequestClose(forms::CloseReason::WindowsSession);
   // Safe in every state: it sends only while the host still has our number.
-  zelmik_->Disconnect();
+  zelmik_->DisconnectWithin(kEndOfSessionLeaveMs);
 }
 
 std::int32_t frmResumora::SessionChange(std::int32_t wParam) {
@@ -147,8 +147,11 @@ void frmResumora::FormUnload(std::int16_t UnloadMode) {
   DestroyFormWindow();
   if (UnloadMode == forms::CloseReason::WindowsSession) {
     // The process may be ended as soon as WM_ENDSESSION returns: a leave that
-    // waited for an interrupted request to the host would never be heard.
-    zelmik_->Disconnect();
+    // waited for an interrupted request to the host would never be heard,
+    // and a host that hangs, or is busy ending its own session, must not
+    // keep us here (Windows would list a shown dialog as what stops the
+    // sign-out).
+    zelmik_->DisconnectWithin(kEndOfSessionLeaveMs);
   } else {
     // Inside the connector's own event it answers the host first and only
     // then disconnects; until then every call on it is a harmless no-op.

@@ -9,7 +9,8 @@
 // and has the connector leave the host, then ends the loop. The host hears
 // the leave after its own message has been answered, except when Windows ends
 // the session: the process may be ended as soon as WM_ENDSESSION returns, so
-// the leave goes out at once, even from inside a request to the host. The
+// the leave goes out at once, even from inside a request to the host, and
+// waits at most kEndOfSessionLeaveMs for the host to take it. The
 // form and its connector stay valid until main returns: an unload can start
 // inside one of the connector's events, and the connector, once left,
 // answers every call as "not connected".
@@ -36,6 +37,8 @@ inline constexpr wchar_t kPluginName[] = L"Resumora";
 inline constexpr std::int32_t kDesktopOptionId = 1;
 inline constexpr wchar_t kDesktopOptionName[] = L"Desktop";
 inline constexpr std::int32_t kAppWindowExceptionType = 4;
+// How long the leave at the end of the session waits for the host.
+inline constexpr DWORD kEndOfSessionLeaveMs = 2000;
 // Control IDs: none may be IDOK or IDCANCEL, which the dialog manager gives
 // a meaning of its own.
 inline constexpr int kIdLabel = 101;
@@ -122,7 +125,6 @@ class frmResumora : public forms::Form, public zelmik::ZelmikEvents {
   // a second Load registers again.
   unsigned sessionRegistrations_ = 0;
   std::int16_t UnlockDesktop_ = 0;
-  unsigned listFills_ = 0;  // Configure calls so far, to tell a nested one
 };
 
 }  // namespace resumora

@@ -2,6 +2,7 @@
 // the OK button and the close requests.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "frmResumora.h"
 #include "resources/ResourceIds.h"
@@ -43,19 +44,16 @@ void frmResumora::Configure() {
     // rather than a list that would not match the host's numbers.
     count = 0;
   }
-  // Every request below can deliver a host message that unloads the form:
-  // its controls are then gone with its window.
-  if (!IsLoaded()) return;
-  // A configure notification nested inside one of the name requests below
-  // rebuilds the whole list; this one then must not add to it.
-  const unsigned fill = ++listFills_;
+  // All the names first, then the list: a configure notification nested in
+  // one of these requests shows a list of its own, which this one then
+  // rebuilds whole, so that entry k stays desktop k. A shutdown nested in
+  // them has left the connector: the rest of the names are empty and ask
+  // nothing, and the controls, gone with the form's window, take nothing.
+  std::vector<std::wstring> names;
+  for (std::int32_t desktop = 1; desktop <= count; ++desktop) names.push_back(zelmik_->GetDesktopName(desktop));
   cmbUnlock_.Clear();
   cmbUnlock_.Add(L"(none)");
-  for (std::int32_t desktop = 1; desktop <= count; ++desktop) {
-    std::wstring name = zelmik_->GetDesktopName(desktop);
-    if (!IsLoaded() || fill != listFills_) return;
-    cmbUnlock_.Add(name);
-  }
+  for (const std::wstring& name : names) cmbUnlock_.Add(name);
   cmbUnlock_.Select(UnlockDesktop_ >= 0 && UnlockDesktop_ <= count ? UnlockDesktop_ : -1);
   Show();
   FocusControl(cmbUnlock_.Handle());

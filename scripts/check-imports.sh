@@ -198,6 +198,7 @@ kernel32.dll ReadFile                               7
 kernel32.dll ReadProcessMemory                      7
 kernel32.dll ReclaimVirtualMemory                   8.1
 kernel32.dll RegisterBadMemoryNotification          8
+kernel32.dll RegisterWaitForSingleObject            7
 kernel32.dll ReleaseActCtx                          7
 kernel32.dll ReleaseMutex                           7
 kernel32.dll ReleaseSRWLockExclusive                7
@@ -210,6 +211,7 @@ kernel32.dll RtlCaptureContext                      7
 kernel32.dll RtlLookupFunctionEntry                 7
 kernel32.dll RtlUnwindEx                            7
 kernel32.dll RtlVirtualUnwind                       7
+kernel32.dll SearchPathA                            7
 kernel32.dll SetDefaultDllDirectories               8
 kernel32.dll SetErrorMode                           7
 kernel32.dll SetEvent                               7
@@ -240,6 +242,7 @@ kernel32.dll TlsSetValue                            7
 kernel32.dll TryEnterCriticalSection                7
 kernel32.dll UnmapViewOfFile                        7
 kernel32.dll UnregisterBadMemoryNotification        8
+kernel32.dll UnregisterWaitEx                       7
 kernel32.dll VirtualAlloc                           7
 kernel32.dll VirtualFree                            7
 kernel32.dll VirtualProtect                         7
@@ -393,6 +396,7 @@ user32.dll   DispatchMessageA                       7
 user32.dll   DrawTextW                              7
 user32.dll   EnableMouseInPointer                   8
 user32.dll   EnableNonClientDpiScaling              10-1607
+user32.dll   EnableWindow                           7
 user32.dll   EndMenu                                7
 user32.dll   EnumChildWindows                       7
 user32.dll   EnumWindows                            7
@@ -414,6 +418,7 @@ user32.dll   GetDialogControlDpiChangeBehavior      10-1703
 user32.dll   GetDialogDpiChangeBehavior             10-1703
 user32.dll   GetDisplayAutoRotationPreferences      8
 user32.dll   GetDlgCtrlID                           7
+user32.dll   GetDlgItem                             7
 user32.dll   GetDpiAwarenessContextForProcess       10-1803
 user32.dll   GetDpiForSystem                        10-1607
 user32.dll   GetDpiForWindow                        10-1607
@@ -455,6 +460,7 @@ user32.dll   GetWindowLongW                         7
 user32.dll   GetWindowRect                          7
 user32.dll   GetWindowTextA                         7
 user32.dll   GetWindowTextLengthA                   7
+user32.dll   GetWindowTextLengthW                   7
 user32.dll   GetWindowTextW                         7
 user32.dll   GetWindowThreadProcessId               7
 user32.dll   InSendMessage                          7
@@ -468,6 +474,7 @@ user32.dll   IsImmersiveProcess                     8
 user32.dll   IsMouseInPointerEnabled                8
 user32.dll   IsValidDpiAwarenessContext             10-1607
 user32.dll   IsWindow                               7
+user32.dll   IsWindowEnabled                        7
 user32.dll   IsWindowUnicode                        7
 user32.dll   IsWindowVisible                        7
 user32.dll   IsZoomed                               7
@@ -489,11 +496,13 @@ user32.dll   PostThreadMessageA                     7
 user32.dll   RegisterClassA                         7
 user32.dll   RegisterClassExA                       7
 user32.dll   RegisterClassExW                       7
+user32.dll   RegisterClassW                         7
 user32.dll   RegisterPointerInputTarget             8
 user32.dll   RegisterSuspendResumeNotification      8
 user32.dll   RegisterTouchHitTestingWindow          8
 user32.dll   ReleaseDC                              7
 user32.dll   ReplyMessage                           7
+user32.dll   SendDlgItemMessageW                    7
 user32.dll   SendMessageA                           7
 user32.dll   SendMessageTimeoutA                    7
 user32.dll   SendMessageW                           7

@@ -55,6 +55,18 @@ TEST(Diagnostics, AnExceptionFromAHandlerIsReportedAndTheHostAnswered0) {
   }
 }
 
+// A report is one line of at most 511 characters, cut where the line's own
+// buffer ends: a long message loses its end, and nothing is written beyond.
+TEST(Diagnostics, AReportLongerThanItsLineIsCutToIt) {
+  Reported s;
+  const std::string message(600, 'x');
+  s.events.onEvent = [&](const std::string&) { throw std::runtime_error(message); };
+  EXPECT_EQ(SendMessageA(s.connector->hWnd(), zelmik::NTF_LOAD, 0, 0), 0);
+  ASSERT_EQ(s.lines.size(), 1u);
+  const std::string prefix = "the Load handler threw: ";
+  EXPECT_EQ(s.lines[0], prefix + message.substr(0, 511 - prefix.size()));
+}
+
 TEST(Diagnostics, AnOptionValueHandlerThatThrowsIsNamed) {
   Reported s;
   s.events.onEvent = [](const std::string&) { throw std::runtime_error("bad value"); };

@@ -250,11 +250,19 @@ TEST(HandleMessage, RecordsOfEveryLengthReadNothingBeyondTheirEnd) {
                   zelmik::CD_OPTIONVALUE, record, events, fails);
     }
   }
-  // No data at all, as a sender may give for an empty record.
-  COPYDATASTRUCT empty{zelmik::CD_OPTIONVALUE, 0, nullptr};
-  EXPECT_EQ(SendMessageA(s.connector->hWnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(host),
-                         reinterpret_cast<LPARAM>(&empty)),
-            0);
+  // No data at all, as a sender may give for an empty record; and a record
+  // that claims bytes but points at none, which only a forged message has:
+  // neither is read.
+  for (DWORD claimed : {DWORD{0}, DWORD{9}}) {
+    SCOPED_TRACE(claimed);
+    COPYDATASTRUCT empty{zelmik::CD_OPTIONVALUE, claimed, nullptr};
+    EXPECT_EQ(s.connector->HandleMessage(nullptr, WM_COPYDATA, reinterpret_cast<WPARAM>(host),
+                                         reinterpret_cast<LPARAM>(&empty)),
+              0);
+    EXPECT_EQ(SendMessageA(s.connector->hWnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(host),
+                           reinterpret_cast<LPARAM>(&empty)),
+              0);
+  }
   EXPECT_TRUE(s.events.log.empty());
 }
 

@@ -206,6 +206,7 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
     std::vector<std::string> requests;  // everything the host receives during the outer Connect
     std::int32_t pluginId;              // afterwards: what the nested calls left
     std::size_t entries;
+    LRESULT nestedAnswer = 8;  // the host's answer to a nested CD_CONNECT
   };
   const Case cases[] = {
       {"Disconnect", 7, [](Zelmik& z) { z.Disconnect(); }, {"CD_CONNECT", "MSG_DISCONNECT 7 0"}, 0, 0},
@@ -225,6 +226,13 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
        {"CD_CONNECT", "CD_CONNECT", "CD_SHAREDMEMORY", "MSG_DISCONNECT 7 0"},
        8,
        2},
+      {"Connect again, refused",
+       7,
+       [](Zelmik& z) { EXPECT_FALSE(z.Connect(L"Resumora")); },
+       {"CD_CONNECT", "CD_CONNECT", "MSG_DISCONNECT 7 0"},
+       -1,
+       2,
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +243,7 @@ TEST(Lifecycle, ConnectOrDisconnectNestedInTheRegistration) {
     int registrations = 0;
     host.SetAnswer([&](const Request& r) -> LRESULT {
       if (r.code != zelmik::CD_CONNECT) return 0;
-      if (++registrations > 1) return 8;
+      if (++registrations > 1) return c.nestedAnswer;
       SendMessageA(connector->hWnd(), zelmik::NTF_LOAD, 0, 0);
       return c.answer;
     });

@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "FakeHost.h"
+#include "RecordingEvents.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Zelmik.h"
 
@@ -66,6 +70,25 @@ TEST(RegistrationError, EveryConnectStartsAfresh) {
   host.SetPluginNumber(3);
   EXPECT_TRUE(connector->Connect(L"Resumora"));
   EXPECT_EQ(connector->RegistrationError(), 0u);
+}
+
+// The host's messages reach the plugin's handlers while the registration
+// waits; what a handler leaves in the thread's last error is no error of the
+// registration.
+TEST(RegistrationError, WhatAHandlerLeavesDuringTheWaitDoesNotCount) {
+  testing_support::HostThread thread;
+  RecordingEvents events;
+  auto connector = Zelmik::Create(&events);
+  const HWND plugin = connector->hWnd();
+  events.onEvent = [](const std::string&) { SetLastError(ERROR_ACCESS_DENIED); };
+  thread.Host().SetAnswer([&](const Request& r) -> LRESULT {
+    if (r.IsRecord() && r.code == zelmik::CD_CONNECT) SendMessageA(plugin, zelmik::NTF_LOAD, 0, 0);
+    return 0;
+  });
+  EXPECT_FALSE(connector->Connect(L"Resumora"));
+  EXPECT_EQ(events.log, std::vector<std::string>{"Load"});
+  EXPECT_EQ(connector->RegistrationError(), 0u) << "the handler's error was taken for the registration's";
+  thread.Host().SetAnswer(nullptr);
 }
 
 }  // namespace

@@ -165,10 +165,12 @@ TEST_F(IntegrityLevels, TheRealTokensUnderWineAreReadAndAlike) {
   EXPECT_STREQ(Name(resumora::CompareWithHost(GetCurrentProcessId())), Name(LevelComparison::SameOrUnknown));
 }
 
-TEST_F(IntegrityLevels, OnlyAnAccessDeniedRegistrationSaysTheHostIsHigher) {
-  EXPECT_EQ(resumora::FromRegistrationError(ERROR_ACCESS_DENIED), LevelComparison::HostHigher);
+TEST_F(IntegrityLevels, OnlyAnAccessDeniedRegistrationToAHostStillThereSaysItIsHigher) {
+  EXPECT_EQ(resumora::FromRegistrationError(ERROR_ACCESS_DENIED, true), LevelComparison::HostHigher);
+  EXPECT_EQ(resumora::FromRegistrationError(ERROR_ACCESS_DENIED, false), LevelComparison::SameOrUnknown)
+      << "a host that died during the wait";
   for (DWORD other : {DWORD{ERROR_SUCCESS}, DWORD{ERROR_INVALID_WINDOW_HANDLE}, DWORD{ERROR_TIMEOUT}}) {
-    EXPECT_EQ(resumora::FromRegistrationError(other), LevelComparison::SameOrUnknown) << other;
+    EXPECT_EQ(resumora::FromRegistrationError(other, true), LevelComparison::SameOrUnknown) << other;
   }
 }
 
@@ -179,18 +181,25 @@ TEST_F(IntegrityLevels, JoiningTheHost) {
     std::optional<DWORD> pluginLevel, hostLevel;
     LRESULT registrationAnswer;
     DWORD errorOnSend;                 // left by the registration's SendMessageA
+    bool hostDies;                     // its window goes before it answers
     std::optional<ExitCode> expected;  // none: loaded, the loop runs
     std::size_t registrations;         // CD_CONNECT requests the host saw
     const char* lineSays;              // the debug line, or nullptr for none
   };
   const Case cases[] = {
-      {"alike", kMedium, kMedium, 1, 0, std::nullopt, 1, nullptr},
-      {"host elevated, its token readable", kMedium, kHigh, 1, 0, ExitCode::HostElevated, 0, "Zelmik runs elevated"},
-      {"plugin elevated", kHigh, kMedium, 1, 0, ExitCode::PluginElevated, 0, "Resumora runs elevated"},
-      {"host's token closed to us, registration dropped", kMedium, std::nullopt, 0, ERROR_ACCESS_DENIED,
+      {"alike", kMedium, kMedium, 1, 0, false, std::nullopt, 1, nullptr},
+      {"host elevated, its token readable", kMedium, kHigh, 1, 0, false, ExitCode::HostElevated, 0,
+       "Zelmik runs elevated"},
+      {"plugin elevated", kHigh, kMedium, 1, 0, false, ExitCode::PluginElevated, 0, "Resumora runs elevated"},
+      {"host's token closed to us, registration dropped", kMedium, std::nullopt, 0, ERROR_ACCESS_DENIED, false,
        ExitCode::HostElevated, 1, "Zelmik runs elevated"},
-      {"host's token closed to us, registration refused", kMedium, std::nullopt, 0, 0, ExitCode::Ended, 1, nullptr},
-      {"host's token closed to us, registration accepted", kMedium, std::nullopt, 1, 0, std::nullopt, 1, nullptr},
+      {"host's token closed to us, registration refused", kMedium, std::nullopt, 0, 0, false, ExitCode::Ended, 1,
+       nullptr},
+      {"host's token closed to us, registration accepted", kMedium, std::nullopt, 1, 0, false, std::nullopt, 1,
+       nullptr},
+      // What Wine's SendMessageA leaves when the host's process dies inside it.
+      {"host gone during the registration", kMedium, kMedium, 0, ERROR_ACCESS_DENIED, true, ExitCode::Ended, 1,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +211,7 @@ TEST_F(IntegrityLevels, JoiningTheHost) {
       testing_support::FakeHost host;
       host.SetAnswer([&](const testing_support::Request& r) -> LRESULT {
         if (!r.IsRecord() || r.code != zelmik::CD_CONNECT) return 0;
+        if (c.hostDies) DestroyWindow(host.Window());
         if (c.errorOnSend != 0) SetLastError(c.errorOnSend);
         return c.registrationAnswer;
       });

@@ -3,6 +3,9 @@
 // whatever the interrupted handler had still to do must not happen.
 #include "PluginFixture.h"
 
+#include <thread>
+
+#include "BusyHost.h"
 #include "zelmik/testing/SubclassTable.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Wire.h"
@@ -19,7 +22,19 @@ struct NestedCase {
   Names expected;  // requests from the act on
 };
 
-class NestedShutdownTest : public PluginTest {};
+class NestedShutdownTest : public PluginTest {
+ protected:
+  // After the end of the session while the host was busy: the plugin's
+  // handling returned before the host's thread was let go, and the plugin
+  // has left.
+  void ExpectLeftWithoutWaiting(bool hostStillBusy, bool guardFired) {
+    EXPECT_TRUE(hostStillBusy) << "WM_ENDSESSION waited for the busy host";
+    EXPECT_FALSE(guardFired);
+    EXPECT_FALSE(form_->IsLoaded());
+    EXPECT_EQ(form_->Connector().State(), zelmik::ConnectionState::Idle);
+    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+  }
+};
 
 TEST_F(NestedShutdownTest, AShutdownInsideARequestStopsTheHandlerThatMadeIt) {
   const NestedCase cases[] = {
@@ -131,6 +146,72 @@ TEST_F(NestedShutdownTest, TheEndOfTheSessionWhileAShutdownsLeaveWaitsSendsItAtO
   EXPECT_EQ(requestsWhenSessionEnded, 3u) << "the leave must be out before WM_ENDSESSION returns";
   EXPECT_FALSE(form_->IsLoaded());
   EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+}
+
+}  // namespace
+}  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// Windows ends the session while the host's thread is busy (here it waits
+// for an event that only this test sets, as a host busy with its own end of
+// the session would): the plugin's handling of WM_ENDSESSION, through the
+// form or the application window, leaves without waiting for the host.
+TEST_F(NestedShutdownTest, TheEndOfTheSessionDoesNotWaitForABusyHost) {
+  const struct {
+    const char* name;
+    HWND (*target)(PluginTest&);
+  } cases[] = {
+      {"the form", [](PluginTest& t) { return t.FormWindow(); }},
+      {"the application window", [](PluginTest& t) { return t.app_.Handle(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetForm();
+    Start();
+    testing_support::BusyHost busy(*hostThread_);
+    SendMessageA(c.target(*this), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    const bool hostStillBusy = busy.Busy();
+    busy.Release();
+    hostThread_->Run([] {});  // the late MSG_DISCONNECT, if it still comes
+    ExpectLeftWithoutWaiting(hostStillBusy, busy.GuardFired());
+  }
+}
+
+}  // namespace
+}  // namespace plugin_tests
+
+namespace plugin_tests {
+namespace {
+
+// The host's Shutdown came inside a request and its leave waits for that
+// request; then the session ends, heard by the application window alone,
+// while the host's thread is busy: that leave goes out at once, and does not
+// wait for the host either.
+TEST_F(NestedShutdownTest, TheEndOfTheSessionAfterANestedShutdownDoesNotWaitForABusyHost) {
+  Start();
+  testing_support::HostHold hold;
+  bool hostStillBusy = false;
+  std::thread windows;
+  const HWND app = app_.Handle();
+  onRequest_ = [&](const testing_support::Request& r) {
+    if (!IsMessage(r, zelmik::MSG_LOADSETTINGS) || windows.joinable()) return;
+    SendMessageA(connectorWindow_, zelmik::NTF_SHUTDOWN, 0, 0);
+    // Windows ends the session from a thread of its own; this one is busy.
+    windows = std::thread([&] {
+      while (!hold.Waiting()) Sleep(1);
+      SendMessageA(app, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+      hostStillBusy = hold.Waiting();
+      hold.Release();
+    });
+    hold.Wait();
+  };
+  Notify(zelmik::NTF_LOAD);
+  windows.join();
+  onRequest_ = nullptr;
+  hostThread_->Run([] {});
+  ExpectLeftWithoutWaiting(hostStillBusy, hold.GuardFired());
 }
 
 }  // namespace

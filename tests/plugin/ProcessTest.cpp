@@ -349,6 +349,20 @@ TEST(PluginProcessAlone, EndsWhenTheHostProcessEndsWithoutAShutdown) {
   EXPECT_EQ(WaitForExit(plugin), 0) << "the plugin outlived its host";
 }
 
+// A host whose process ends while it handles the registration: Windows
+// answers the plugin's SendMessageA with an error (under Wine, the same one
+// that an elevated host's refusal gives), and the plugin ends as for any
+// host that has gone, not as one out of its reach.
+TEST(PluginProcessAlone, AHostThatDiesInsideTheRegistrationIsAnOrdinaryEnd) {
+  Child host = Launch(ProgramHere("resumora_tinyhost.exe", "--die-on-connect"));
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(WaitFor([&] { return FindWindowOf(host, zelmik::HOST_WINDOW_CLASS, zelmik::HOST_WINDOW_TITLE); }));
+  Child plugin = LaunchPlugin();
+  ASSERT_TRUE(plugin);
+  EXPECT_EQ(WaitForExit(host), 0);
+  EXPECT_EQ(WaitForExit(plugin), Code(ExitCode::Ended)) << "taken for a host out of reach";
+}
+
 // Another program's top-level window with the class and title of the
 // plugin's application window.
 class Lookalike {

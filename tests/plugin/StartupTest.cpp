@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "WindowSpy.h"
 #include "modResumora.h"
@@ -89,8 +90,9 @@ TEST_F(PluginTest, ARefusedRegistrationUnloadsTheFormAndLeavesNothingBehind) {
   }
 }
 
-// While the registration waits for the host, other programs' messages are
-// still delivered: one of them may unload the form before Connect returns.
+// While the registration, or the announcement of the reply block, waits for
+// the host, other programs' messages are still delivered: one of them may
+// unload the form before Connect returns.
 TEST_F(PluginTest, AnUnloadWhileJoiningTheHostEndsTheLoadAndLeavesNothingBehind) {
   const struct {
     const char* name;
@@ -101,32 +103,33 @@ TEST_F(PluginTest, AnUnloadWhileJoiningTheHostEndsTheLoadAndLeavesNothingBehind)
       {"the Task Manager", [](PluginTest& t) { SendMessageA(t.app_.Handle(), WM_CLOSE, 0, 0); }},
       {"End Task on the form", [](PluginTest& t) { SendMessageA(t.formWindow_, WM_CLOSE, 0, 0); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    form_.reset();
-    host().ClearRequests();
-    form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
-    app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
-    connectorWindow_ = form_->Connector().hWnd();
-    formWindow_ = form_->Handle();
-    onRequest_ = [&](const testing_support::Request& r) {
-      if (IsRecord(r, zelmik::CD_CONNECT)) c.unload(*this);
-    };
-    EXPECT_FALSE(form_->FormLoad());
-    onRequest_ = nullptr;
-    EXPECT_FALSE(form_->IsLoaded());
-    EXPECT_FALSE(IsWindow(formWindow_));
-    EXPECT_EQ(PrevFormWndProc(), 0);
-    EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
-    EXPECT_EQ(loop_.WatchCount(), 0u);
-    const auto requests = host().Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_TRUE(IsMessage(requests.back(), zelmik::MSG_DISCONNECT)) << ::testing::PrintToString(Describe(requests));
-    EXPECT_TRUE(QuitPosted());
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  for (const std::uint32_t during : {zelmik::CD_CONNECT, zelmik::CD_SHAREDMEMORY})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (during == zelmik::CD_CONNECT ? " in CD_CONNECT" : " in CD_SHAREDMEMORY"));
+      form_.reset();
+      host().ClearRequests();
+      form_ = std::make_unique<resumora::frmResumora>(loop_, sessions_);
+      app_.OnCloseRequest = [this] { form_->RequestClose(forms::CloseReason::TaskManager); };
+      connectorWindow_ = form_->Connector().hWnd();
+      formWindow_ = form_->Handle();
+      onRequest_ = [&](const testing_support::Request& r) {
+        if (IsRecord(r, during)) c.unload(*this);
+      };
+      EXPECT_FALSE(form_->FormLoad());
+      onRequest_ = nullptr;
+      EXPECT_FALSE(form_->IsLoaded());
+      EXPECT_FALSE(IsWindow(formWindow_));
+      EXPECT_EQ(PrevFormWndProc(), 0);
+      EXPECT_EQ(zelmik::Callback::EntryCount(), 0u);
+      EXPECT_EQ(loop_.WatchCount(), 0u);
+      const auto requests = host().Requests();
+      ASSERT_FALSE(requests.empty());
+      EXPECT_TRUE(IsMessage(requests.back(), zelmik::MSG_DISCONNECT)) << ::testing::PrintToString(Describe(requests));
+      EXPECT_TRUE(QuitPosted());
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      }
     }
-  }
 }
 
 TEST_F(PluginTest, LoadRegistersOptionSettingsExceptionAndSessionInThatOrderEveryTime) {

@@ -1,9 +1,12 @@
 // A small stand-in for the Zelmik host in its own process: answers the
 // plugin's registration, loads it, answers its desktop questions, and can
-// open its dialog or end without a word, as a crashing host would.
+// open its dialog or end without a word, as a crashing host would: after the
+// load, or while it handles the registration (its process ends inside the
+// plugin's SendMessageA).
 //
 //   resumora_tinyhost.exe [--names "A,B,C"] [--option N] [--configure]
-//                         [--exit-after-load] [--open-list] [--plugin PATH]
+//                         [--exit-after-load] [--die-on-connect] [--open-list]
+//                         [--plugin PATH]
 //
 // Prints one line per request, and with --configure the screen rectangle of
 // what a picture of the dialog should show ("picture L T R B": the dialog,
@@ -31,6 +34,7 @@ struct Options {
   std::int32_t option = 0;
   bool configure = false;
   bool exitAfterLoad = false;
+  bool dieOnConnect = false;
   bool openList = false;  // after --configure, drop the dialog's list down
   std::string plugin;
 };
@@ -54,6 +58,7 @@ Options Parse(int argc, char** argv) {
     else if (arg == "--option" && i + 1 < argc) options.hasOption = true, options.option = std::atoi(argv[++i]);
     else if (arg == "--configure") options.configure = true;
     else if (arg == "--exit-after-load") options.exitAfterLoad = true;
+    else if (arg == "--die-on-connect") options.dieOnConnect = true;
     else if (arg == "--open-list") options.openList = true;
     else if (arg == "--plugin" && i + 1 < argc) options.plugin = argv[++i];
   }
@@ -109,7 +114,13 @@ int main(int argc, char** argv) {
       std::snprintf(line, sizeof line, "record %lu", static_cast<unsigned long>(r.code));
       Print(line);
       switch (r.code) {
-        case zelmik::CD_CONNECT: plugin = reinterpret_cast<HWND>(r.wParam); return 1;
+        case zelmik::CD_CONNECT:
+          if (options.dieOnConnect) {
+            Print("dying inside the registration");
+            ExitProcess(0);
+          }
+          plugin = reinterpret_cast<HWND>(r.wParam);
+          return 1;
         case zelmik::CD_SHAREDMEMORY: PostMessageA(host.Window(), kAfterConnect, 0, 0); return 0;
         case zelmik::CD_GETDESKTOPNAME: {
           const std::int32_t desktop = r.payload.size() >= 4 ? zelmik::wire::ReadInt32(r.payload.data()) : 0;

@@ -61,7 +61,9 @@
 //                 refusal's answer                             earlier refusal
 //                                                              left it so
 //   Refused       the host's answer,      the host             yes                 none
-//                 0 or negative
+//                 0 or negative (after
+//                 an empty name, as it
+//                 was)
 //   Connected     the host's number, > 0  the host             yes                 mapped, or none
 //                                                                                  when mapping failed
 //   Leaving       as before the Leave     as before            until the leave     until the leave
@@ -80,7 +82,9 @@
 //
 //   Connect leads from every state to Connected, Refused or HostNotFound
 //   (from Connected and from a Leaving that still holds a number, through a
-//   disconnect first). Disconnect leads from every state to Idle at once.
+//   disconnect first), or wherever a handler that runs during it leaves the
+//   connector; without a window of its own it stays where it is.
+//   Disconnect and DisconnectWithin lead from every state to Idle at once.
 //   Leave leads to Idle at once when no operation runs, and otherwise to
 //   Leaving.
 //
