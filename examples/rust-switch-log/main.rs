@@ -76,8 +76,8 @@ impl SwitchLog {
         unsafe { zelmik::zelmik_connect_w(self.host.get(), wide("SwitchLog").as_ptr()) == 1 }
     }
 
-    // Runs until the shutdown event posts WM_QUIT, or until the host's
-    // process ends: a host that crashes sends no shutdown.
+    // Runs until the plugin has left (the shutdown event), or until the
+    // host's process ends: a host that crashes sends no shutdown.
     fn run(&self) -> i32 {
         unsafe { zelmik::zelmik_run_message_loop(self.host.get(), 0, self.settings.handle()) }
     }
@@ -148,7 +148,7 @@ unsafe extern "system" fn on_configure(context: *mut c_void) {
 
 unsafe extern "system" fn on_shutdown(context: *mut c_void) {
     zelmik::zelmik_leave(plugin(context).host.get()); // leaves once this event has been answered
-    win32::PostQuitMessage(0);
+    zelmik::zelmik_end_modal_loops(); // the settings window's menu or a move open now would keep the thread
 }
 
 fn main() {

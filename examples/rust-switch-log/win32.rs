@@ -78,7 +78,6 @@ extern "system" {
     pub fn SendMessageW(window: Hwnd, message: u32, w_param: usize, l_param: isize) -> isize;
     pub fn ShowWindow(window: Hwnd, command: i32) -> i32;
     pub fn LoadCursorW(instance: Hinstance, name: *const u16) -> *mut c_void;
-    pub fn PostQuitMessage(code: i32);
 }
 
 #[link(name = "gdi32")]

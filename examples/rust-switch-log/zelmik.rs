@@ -13,7 +13,12 @@ pub type Hicon = *mut c_void;
 pub const ZELMIK_FAILED: i32 = 0;
 pub const ZELMIK_OK: i32 = 1;
 pub const ZELMIK_NO_VALUE: i32 = 2;
-pub const ZELMIK_TEXT_SIZE: usize = 1024;
+pub const ZELMIK_STATE_IDLE: i32 = 0;
+pub const ZELMIK_STATE_HOST_NOT_FOUND: i32 = 1;
+pub const ZELMIK_STATE_REFUSED: i32 = 2;
+pub const ZELMIK_STATE_CONNECTED: i32 = 3;
+pub const ZELMIK_STATE_LEAVING: i32 = 4;
+pub const ZELMIK_TEXT_SIZE: usize = 1025;
 
 // The connector: only pointers to it exist.
 #[repr(C)]
@@ -52,6 +57,7 @@ extern "system" {
     pub fn zelmik_connect_w(connector: *mut zelmik_connector, Name: *const u16) -> i32;
     pub fn zelmik_connect_a(connector: *mut zelmik_connector, Name: *const c_char) -> i32;
     pub fn zelmik_disconnect(connector: *mut zelmik_connector, Flags: i32) -> i32;
+    pub fn zelmik_disconnect_within(connector: *mut zelmik_connector, milliseconds: u32, Flags: i32) -> i32;
     pub fn zelmik_leave(connector: *mut zelmik_connector) -> i32;
 
     pub fn zelmik_switch_desktop(connector: *mut zelmik_connector, Desktop: i16, Flags: i16) -> i32;
@@ -94,6 +100,7 @@ extern "system" {
     pub fn zelmik_handle_message(connector: *mut zelmik_connector, hWnd: Hwnd, uMsg: u32, wParam: usize, lParam: isize,
                                  Result: *mut isize)
                                  -> i32;
+    pub fn zelmik_state(connector: *const zelmik_connector) -> i32;
     pub fn zelmik_hwnd(connector: *const zelmik_connector) -> Hwnd;
     pub fn zelmik_host_wnd(connector: *const zelmik_connector) -> Hwnd;
     pub fn zelmik_plugin_id(connector: *const zelmik_connector) -> i32;
@@ -102,4 +109,5 @@ extern "system" {
     pub fn zelmik_registration_error(connector: *const zelmik_connector) -> u32;
 
     pub fn zelmik_run_message_loop(connector: *const zelmik_connector, hostEndedCode: i32, dialog: Hwnd) -> i32;
+    pub fn zelmik_end_modal_loops();
 }

@@ -34,6 +34,10 @@ fields() { sed -n "/$2/,/$3/p" "$1" | grep -oP "$4"; }
 diff <(fields "$header" '^typedef struct zelmik_events' '} zelmik_events;' '\(ZELMIK_CALL \*\K[a-z_]+') \
      <(fields "$example/zelmik.rs" '^pub struct zelmik_events' '^}' 'pub \K[a-z_]+(?=:)') ||
   fail "the events of zelmik.rs (>) and zelmik_c.h (<) differ, or lie in another order"
+constants() { grep -oP "$1" "$2" | tr -d ' ' | sort; }
+diff <(constants '^#define \KZELMIK_[A-Z_]+ +[0-9]+' "$header" | sed 's/\([A-Z_]*\)/\1=/') \
+     <(constants '^pub const \KZELMIK_[A-Z_]+: [a-z0-9]+ = [0-9]+' "$example/zelmik.rs" | sed 's/:[a-z0-9]*//') ||
+  fail "the constants of zelmik.rs (>) and zelmik_c.h (<) differ"
 
 step "Debian's rustc builds a program that runs in a 64-bit Wine prefix"
 [ -x "$rustc" ] || skip "no $rustc (scripts/install-deps.sh installs Debian's rustc)"
