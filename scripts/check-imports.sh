@@ -369,8 +369,10 @@ msvcrt.dll   towupper                               7
 msvcrt.dll   ungetc                                 7
 msvcrt.dll   ungetwc                                7
 msvcrt.dll   vfprintf                               7
+msvcrt.dll   wcscat                                 7
 msvcrt.dll   wcscmp                                 7
 msvcrt.dll   wcscoll                                7
+msvcrt.dll   wcscpy                                 7
 msvcrt.dll   wcsftime                               7
 msvcrt.dll   wcslen                                 7
 msvcrt.dll   wcsstr                                 7

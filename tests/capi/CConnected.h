@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeHost.h"
@@ -44,6 +45,10 @@ struct CConnected {
     host.ClearRequests();
   }
   ~CConnected() { zelmik_destroy(connector); }
+  // The next event's callback frees the connector; the fixture then frees nothing.
+  void DestroyInTheNextEvent() {
+    recorder.afterEvent = [this] { zelmik_destroy(std::exchange(connector, nullptr)); };
+  }
   CConnected(const CConnected&) = delete;
   CConnected& operator=(const CConnected&) = delete;
 

@@ -228,22 +228,22 @@ TEST(CFailures, ACallFromAnotherThreadDoesNothingAndSaysSo) {
   EXPECT_EQ(s.host.Requests().size(), 1u);
 }
 
-TEST(CFailures, DestroyedFromItsOwnShutdownEvent) {
-  testing_support::FakeHost host;
-  host.SetPluginNumber(3);
-  Recorder recorder;
-  const zelmik_events events = AllEvents();
-  zelmik_connector* connector = zelmik_create(&events, &recorder);
-  ASSERT_EQ(zelmik_connect_w(connector, L"CApi"), 1);
-  const HWND window = zelmik_hwnd(connector);
-  host.ClearRequests();
-  recorder.afterEvent = [&] { zelmik_destroy(connector); };
-  EXPECT_EQ(SendMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0), 0);
-  EXPECT_EQ(recorder.events, Log{"shutdown"});
+// What the host must have heard once a connector under `pluginNumber` was freed.
+void ExpectOneDisconnect(const testing_support::FakeHost& host, LRESULT pluginNumber) {
   const auto requests = host.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
-  EXPECT_EQ(requests[0].wParam, 3u);
+  EXPECT_EQ(requests[0].wParam, static_cast<WPARAM>(pluginNumber));
+}
+
+TEST(CFailures, DestroyedFromItsOwnShutdownEvent) {
+  CConnected s(3);
+  ASSERT_TRUE(s.connected);
+  const HWND window = zelmik_hwnd(s.connector);
+  s.DestroyInTheNextEvent();
+  EXPECT_EQ(SendMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0), 0);
+  EXPECT_EQ(s.recorder.events, Log{"shutdown"});
+  ExpectOneDisconnect(s.host, 3);
   EXPECT_FALSE(IsWindow(window)) << "the connector's window went with it";
 }
 
@@ -289,23 +289,17 @@ TEST(CMessageLoop, EndsOnceThePluginHasLeft) {
 // Freed from a callback while the loop runs on it: the loop, which reads the
 // connector after every message, ends first, and frees it.
 TEST(CMessageLoop, DestroyedWhileItRuns) {
-  testing_support::FakeHost host;
-  host.SetPluginNumber(4);
-  Recorder recorder;
-  const zelmik_events events = AllEvents();
-  zelmik_connector* connector = zelmik_create(&events, &recorder);
-  ASSERT_EQ(zelmik_connect_w(connector, L"CApi"), 1);
-  const HWND window = zelmik_hwnd(connector);
-  host.ClearRequests();
-  recorder.afterEvent = [&] { zelmik_destroy(connector); };
+  CConnected s(4);
+  ASSERT_TRUE(s.connected);
+  const HWND window = zelmik_hwnd(s.connector);
+  zelmik_connector* const connector = s.connector;
+  s.DestroyInTheNextEvent();
   PostMessageA(window, zelmik::NTF_SHUTDOWN, 0, 0);
   PostMessageA(window, zelmik::NTF_LOAD, 0, 0);
   EXPECT_EQ(zelmik_run_message_loop(connector, 3, nullptr), 0);
-  EXPECT_EQ(recorder.events, Log{"shutdown"}) << "no event after zelmik_destroy";
+  EXPECT_EQ(s.recorder.events, Log{"shutdown"}) << "no event after zelmik_destroy";
   EXPECT_FALSE(IsWindow(window)) << "freed when the loop returned";
-  const auto requests = host.Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].message, zelmik::MSG_DISCONNECT);
+  ExpectOneDisconnect(s.host, 4);
 }
 
 TEST(CVersion, TheDllsVersionIsTheKits) {
