@@ -130,7 +130,9 @@ unsafe extern "system" fn on_load(context: *mut c_void) {
 
 unsafe extern "system" fn on_integer_option_value(context: *mut c_void, id: i32, value: i32) {
     if id == 1 {
-        plugin(context).enabled.set(value != 0);
+        let plugin = plugin(context);
+        plugin.enabled.set(value != 0);
+        plugin.settings.update(value != 0); // an open settings window shows it
     }
 }
 

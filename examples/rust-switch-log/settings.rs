@@ -21,6 +21,8 @@ thread_local! {
     static WINDOW: Cell<Hwnd> = Cell::new(null_mut());
     static CHECK_BOX: Cell<Hwnd> = Cell::new(null_mut());
     static ON_OK: RefCell<Option<Rc<dyn Fn(bool)>>> = RefCell::new(None);
+    // The plugin's value as the box last showed it.
+    static SHOWN: Cell<bool> = Cell::new(false);
 }
 
 pub struct Settings {
@@ -52,10 +54,18 @@ impl Settings {
     }
 
     pub fn show(&self, enabled: bool) {
-        unsafe {
-            SendMessageW(self.check_box, BM_SETCHECK, if enabled { BST_CHECKED } else { BST_UNCHECKED }, 0);
-            ShowWindow(self.window, SW_SHOW);
+        set_checked(self.check_box, enabled);
+        SHOWN.with(|shown| shown.set(enabled));
+        unsafe { ShowWindow(self.window, SW_SHOW) };
+    }
+
+    // The host sent a new value: the box shows it, unless the user has
+    // changed the box since it last showed the plugin's value.
+    pub fn update(&self, enabled: bool) {
+        if checked(self.check_box) == SHOWN.with(|shown| shown.get()) {
+            set_checked(self.check_box, enabled);
         }
+        SHOWN.with(|shown| shown.set(enabled));
     }
 
     pub fn handle(&self) -> Hwnd {
@@ -70,6 +80,14 @@ impl Drop for Settings {
         CHECK_BOX.with(|b| b.set(null_mut()));
         ON_OK.with(|f| f.borrow_mut().take());
     }
+}
+
+fn checked(check_box: Hwnd) -> bool {
+    unsafe { SendMessageW(check_box, BM_GETCHECK, 0, 0) == BST_CHECKED as isize }
+}
+
+fn set_checked(check_box: Hwnd, checked: bool) {
+    unsafe { SendMessageW(check_box, BM_SETCHECK, if checked { BST_CHECKED } else { BST_UNCHECKED }, 0) };
 }
 
 #[allow(clippy::too_many_arguments)]
@@ -90,7 +108,13 @@ unsafe extern "system" fn window_procedure(window: Hwnd, message: u32, w_param: 
     match message {
         WM_COMMAND if w_param & 0xFFFF == OK_ID => {
             ShowWindow(window, SW_HIDE);
-            let checked = SendMessageW(CHECK_BOX.with(|b| b.get()), BM_GETCHECK, 0, 0) == BST_CHECKED as isize;
+            // OK hands on only what the user changed: a box left as it was
+            // shown writes nothing, so it never puts back a value that the
+            // host has since replaced.
+            let checked = checked(CHECK_BOX.with(|b| b.get()));
+            if checked == SHOWN.with(|shown| shown.replace(checked)) {
+                return 0;
+            }
             // A copy of its own, not a borrow: OK's requests to the host may
             // bring nested events while it runs.
             let on_ok = ON_OK.with(|f| f.borrow().clone());
