@@ -23,6 +23,11 @@ typedef struct SwitchLog {
   int shown;     /* the plugin's value as the box last showed it */
 } SwitchLog;
 
+static int Checked(const SwitchLog *plugin) { return SendMessageW(plugin->box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+static void SetChecked(SwitchLog *plugin, int checked) {
+  SendMessageW(plugin->box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 /* ---- The events ------------------------------------------------------------ */
 
 static void ZELMIK_CALL Load(void *context) {
@@ -31,12 +36,7 @@ static void ZELMIK_CALL Load(void *context) {
   zelmik_load_settings(plugin->host); /* the stored value arrives as IntegerOptionValue */
 }
 
-static int Checked(const SwitchLog *plugin) { return SendMessageW(plugin->box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-static void SetChecked(SwitchLog *plugin, int checked) {
-  SendMessageW(plugin->box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-/* A value the host sends while the settings window is open is shown there,
+/* A value the host sends while the settings window is open is shown in it,
  * unless the user has changed the box since it last showed the plugin's
  * value. */
 static void ZELMIK_CALL IntegerOptionValue(void *context, int ID, int Value) {
@@ -113,8 +113,8 @@ static LRESULT CALLBACK SettingsProc(HWND window, UINT message, WPARAM wParam, L
   switch (message) {
     case WM_COMMAND:
       /* OK hands on only what the user changed: a box left as it was shown
-       * writes nothing, so it never puts back a value that the host has since
-       * replaced. */
+       * writes nothing, so it never puts back a value that the host has
+       * since replaced. */
       if (LOWORD(wParam) == IDOK) {
         ShowWindow(window, SW_HIDE);
         if (Checked(plugin) != plugin->shown) {
