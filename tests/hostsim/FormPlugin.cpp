@@ -9,6 +9,8 @@
 //   button 105 "Save"                the four values as options 1 to 4
 //   button 106 "Locked"              disabled
 //   list box 107 (One, Two)          without LBS_NOTIFY: it tells nothing
+//   control 108 (a class of its own) gives its length as 1, then fills
+//                                    every character its WM_GETTEXT allows
 // Shutdown ends the process.
 #include <windows.h>
 
@@ -21,7 +23,16 @@
 
 namespace {
 
-enum Control { kNote = 101, kRemind = 102, kPriority = 103, kDay = 104, kSave = 105, kLocked = 106, kQuiet = 107 };
+enum Control {
+  kNote = 101,
+  kRemind = 102,
+  kPriority = 103,
+  kDay = 104,
+  kSave = 105,
+  kLocked = 106,
+  kQuiet = 107,
+  kLiar = 108
+};
 
 class Form;
 // The one form of the process: its window procedure finds it here, never
@@ -66,6 +77,22 @@ class Form : public zelmik::ZelmikEvents {
     return DefWindowProcW(window, message, wParam, lParam);
   }
 
+  // A control whose two answers disagree, as any plugin's may: whoever reads
+  // its text must size the buffer it hands over by that buffer, not by the
+  // length the control gave first.
+  static LRESULT CALLBACK LiarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETTEXTLENGTH) return 1;
+    if (message == WM_GETTEXT) {
+      if (wParam == 0) return 0;
+      const std::size_t n = wParam - 1;
+      auto* text = reinterpret_cast<wchar_t*>(lParam);
+      for (std::size_t i = 0; i < n; ++i) text[i] = L'x';
+      text[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
   bool MakeWindow() {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &Procedure;
@@ -88,6 +115,12 @@ class Form : public zelmik::ZelmikEvents {
     EnableWindow(Child(L"BUTTON", L"Locked", BS_PUSHBUTTON, kLocked), FALSE);
     HWND quiet = Child(L"LISTBOX", L"", WS_BORDER, kQuiet);
     for (const wchar_t* entry : {L"One", L"Two"}) SendMessageW(quiet, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    WNDCLASSW liarClass{};
+    liarClass.lpfnWndProc = &LiarProcedure;
+    liarClass.hInstance = windowClass.hInstance;
+    liarClass.lpszClassName = L"HostsimLiar";
+    RegisterClassW(&liarClass);
+    Child(liarClass.lpszClassName, L"", 0, kLiar);
     return true;
   }
 

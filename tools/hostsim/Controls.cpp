@@ -13,13 +13,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A text of `length` UTF-16 units that `read` fills; lengths past any
-// control's sense give an empty text.
+// A text of `length` UTF-16 units that `read` fills, given the room it has
+// (NUL included); lengths past any control's sense give an empty text.
 template <typename Read>
 std::string ReadWide(LRESULT length, Read read) {
   if (length <= 0 || length >= 32768) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  read(text.data());
+  read(text.data(), text.size());
   text.resize(std::wstring(text.c_str()).size());
   return zelmik::WideToAnsi(text);
 }
@@ -49,7 +49,11 @@ std::string ClassOf(HWND window) {
 
 std::string ControlText(HWND control) {
   return ReadWide(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0),
-                  [&](wchar_t* text) { SendMessageW(control, WM_GETTEXT, 32768, reinterpret_cast<LPARAM>(text)); });
+                  // The plugin's control answers both: its text may have grown, or it
+                  // may lie, and Windows copies as much as the room we name.
+                  [&](wchar_t* text, std::size_t room) {
+                    SendMessageW(control, WM_GETTEXT, room, reinterpret_cast<LPARAM>(text));
+                  });
 }
 
 std::string ListEntries(HWND list, bool combo) {
@@ -61,8 +65,9 @@ std::string ListEntries(HWND list, bool combo) {
   for (LRESULT i = 0; i < entries && i < 64; ++i) {
     const auto index = static_cast<WPARAM>(i);
     if (i) out += ',';
-    out += Quote(ReadWide(SendMessageW(list, textLength, index, 0),
-                          [&](wchar_t* entry) { SendMessageW(list, text, index, reinterpret_cast<LPARAM>(entry)); }));
+    out += Quote(ReadWide(SendMessageW(list, textLength, index, 0), [&](wchar_t* entry, std::size_t) {
+      SendMessageW(list, text, index, reinterpret_cast<LPARAM>(entry));
+    }));
   }
   return out;
 }
