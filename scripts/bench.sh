@@ -2,10 +2,11 @@
 # The benchmarks, from a fresh Debian 12 machine: installs what is missing,
 # builds as the test command does, prepares the build's private Wine prefix
 # with a persistent wineserver, and prints, for as many rounds as asked, the
-# plugin, the host link alone (LinkProbe) and the baseline that waits on the
-# host's process (BaseWait) against the bare baseline, all
-# measured in one interleaved run beside a second baseline whose ratios are
-# that round's noise floor. --decompose adds the steps between the baseline
+# plugin, the host link alone (LinkProbe), the same on zelmik.dll's C
+# interface (CProbe, also against LinkProbe) and the baseline that waits on
+# the host's process (BaseWait) against the bare baseline, all measured in
+# one interleaved run beside a second baseline whose ratios are that round's
+# noise floor. --decompose adds the steps between the baseline
 # and the host link: the baseline entered through the C runtime (BaselineCrt),
 # and the baseline that builds the dialog at start. --trace runs one short
 # round under a wineserver that logs every request (wineserver -d1) and
@@ -75,6 +76,8 @@ echo "machine: $(nproc --all) CPUs${cpus:+ (the bench on CPUs $cpus)}, $(uname -
 # that wait costs the platform itself, with no plugin code in it).
 others=(--plugin "$(win "$bin/LinkProbe.exe")" --name LinkProbe --plugin-args LinkProbe --no-dialog)
 others+=(--plugin "$(win "$bin/Baseline.exe")" --name BaseWait --plugin-args "BaseWait waitloop" --no-dialog)
+# LinkProbe's job on zelmik.dll's C interface, also judged against LinkProbe.
+others+=(--plugin "$(win "$build/bench-capi/CProbe.exe")" --name CProbe --plugin-args CProbe --no-dialog --against LinkProbe)
 if [ -n "$decompose" ]; then
   others+=(--plugin "$(win "$bin/BaselineCrt.exe")" --name BaseCrt --plugin-args BaseCrt --no-dialog)
   others+=(--plugin "$(win "$bin/Baseline.exe")" --name Dialog --plugin-args "Dialog dialog" --no-dialog)

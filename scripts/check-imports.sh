@@ -40,6 +40,7 @@ gdi32.dll    CreateCompatibleDC                     7
 gdi32.dll    CreateDIBSection                       7
 gdi32.dll    CreateFontA                            7
 gdi32.dll    CreateFontIndirectA                    7
+gdi32.dll    CreateFontIndirectW                    7
 gdi32.dll    D3DKMTEnumAdapters                     8
 gdi32.dll    D3DKMTEnumAdapters2                    10
 gdi32.dll    D3DKMTOpenAdapterFromLuid              8
@@ -252,6 +253,7 @@ kernel32.dll WaitForSingleObject                    7
 kernel32.dll WideCharToMultiByte                    7
 kernel32.dll WriteFile                              7
 kernel32.dll __C_specific_handler                   7
+kernel32.dll GetFileAttributesW                     7
 msvcrt.dll   __C_specific_handler                   7
 msvcrt.dll   ___lc_codepage_func                    7
 msvcrt.dll   ___mb_cur_max_func                     7
@@ -369,8 +371,10 @@ msvcrt.dll   towupper                               7
 msvcrt.dll   ungetc                                 7
 msvcrt.dll   ungetwc                                7
 msvcrt.dll   vfprintf                               7
+msvcrt.dll   wcscat                                 7
 msvcrt.dll   wcscmp                                 7
 msvcrt.dll   wcscoll                                7
+msvcrt.dll   wcscpy                                 7
 msvcrt.dll   wcsftime                               7
 msvcrt.dll   wcslen                                 7
 msvcrt.dll   wcsstr                                 7
@@ -525,10 +529,12 @@ user32.dll   SetWindowLongA                         7
 user32.dll   SetWindowLongPtrA                      7
 user32.dll   SetWindowPos                           7
 user32.dll   SetWindowsHookExA                      7
+user32.dll   SetWindowTextW                         7
 user32.dll   ShowWindow                             7
 user32.dll   SkipPointerFrameMessages               8
 user32.dll   SystemParametersInfoA                  7
 user32.dll   SystemParametersInfoForDpi             10-1607
+user32.dll   SystemParametersInfoW                  7
 user32.dll   TranslateMessage                       7
 user32.dll   UnhookWindowsHookEx                    7
 user32.dll   UnionRect                              7

@@ -3,6 +3,8 @@
 # everything is already there. Uses sudo when not run as root. Prints one line
 # per step; apt's and dpkg's own output goes to a log, named when a step fails.
 # RESUMORA_NO_INSTALL=1: installs nothing, names what is missing and fails.
+# rustc and libstd-rust-dev-windows build the 64-bit Rust example plugin
+# (Debian's compiler, /usr/bin/rustc, with its x86_64-pc-windows-gnu library).
 # RESUMORA_WINE64=0: leaves out 64-bit Wine, which runs the kit's 64-bit
 # example (its test is skipped without it). Installed, Debian's wine64 brings
 # a 64-bit wineserver that serves every prefix on the machine and makes a new
@@ -15,7 +17,7 @@ packages=(wine wine32:i386 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           mingw-w64-i686-dev binutils-mingw-w64-i686 cmake make googletest
           xvfb xauth x11-utils fonts-wine imagemagick clang libclang-rt-14-dev clang-format
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-          binutils-mingw-w64-x86-64)
+          binutils-mingw-w64-x86-64 llvm rustc libstd-rust-dev-windows)
 if [ "${RESUMORA_WINE64:-1}" != 0 ]; then
   packages+=(wine64)
 fi

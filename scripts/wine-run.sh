@@ -6,7 +6,7 @@
 # with the program: every process in it is ended and the copy removed.
 # Usage: wine-run.sh --prefix DIR [--arch win32|win64] [--dpi N] [--one-cpu] PROGRAM [ARGS...]
 # --arch: the prefix's architecture when it is made (wine-prefix.sh; win32
-# unless said).
+# unless said); a win64 session runs with a fixed address layout (below).
 # --dpi N: the program sees a screen of N dots per inch.
 # --one-cpu: the whole session runs on one CPU (each session another, in
 # turn). For a test that is a ping-pong of messages between processes (the
@@ -56,7 +56,16 @@ export WINEDEBUG=${WINEDEBUG:--all},err+seh,err+virtual
 export WINEDLLOVERRIDES='mscoree,mshtml='
 [ -n "${RESUMORA_KEEP_DISPLAY:-}" ] || unset DISPLAY
 wine_session_start "$session" || { echo "wine-run: no wineserver for $session" >&2; exit 1; }
-wine "$@" 2> >(tee "$log" >&2)
+# Debian's Wine has no preloader to keep the low addresses free, and in a
+# 64-bit prefix a randomized address space now and then takes the place of
+# Wine's shared user data: the 64-bit process then fails to start ("failed
+# to map the shared user data", error 1359). Without randomization every run
+# gets the same layout, which works.
+fixed_layout=()
+if [ "$arch" = win64 ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed_layout=(setarch "$(uname -m)" -R)
+fi
+"${fixed_layout[@]}" wine "$@" 2> >(tee "$log" >&2)
 rc=$?
 # End the session before waiting for tee: a process that the program left
 # running in it would hold tee's input open.

@@ -4,16 +4,18 @@
 // blocks whose order turns, so that the drift of Wine's timings falls on all
 // alike.
 //
-//   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog]]...
+//   zelmik_bench [--plugin EXE [--name NAME] [--plugin-args ARGS] [--no-dialog] [--against NAME]]...
 //                [--baseline EXE] [--task EXE] [--self]
 //                [--iterations N] [--block N] [--starts N] [--cold-starts N] [--cold-messages N]
 //                [--tasks N] [--idle-seconds N] [--dump-startups] [--show-threads]
 //
 // Each --plugin adds a program under test; --name is the plugin name it
 // registers (default "Resumora"), --plugin-args what its command line
-// carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE. Without
-// --plugin the one program under test is Resumora.exe; --self leaves only the
-// twin. --dump-startups prints every start-up time, in order. The messages
+// carries, --no-dialog that it has no dialog to open on NTF_CONFIGURE,
+// --against NAME that its message, start-up and shutdown rows are printed
+// once more against the program under test registered as NAME, in a table of
+// their own. Without --plugin the one program under test is Resumora.exe;
+// --self leaves only the twin. --dump-startups prints every start-up time, in order. The messages
 // are timed twice: warm, --iterations of each kind to programs that stay,
 // and cold, --cold-messages of each kind after each of --cold-starts starts.
 // --show-threads prints the thread id of each resident program, as a
@@ -40,7 +42,7 @@ namespace {
 
 struct Tested {
   explicit Tested(std::string path) : exe(std::move(path)) {}
-  std::string exe, name = "Resumora", args;
+  std::string exe, name = "Resumora", args, against;
   bool dialog = true;
 };
 
@@ -188,6 +190,18 @@ int Run(const Options& o) {
     std::printf("%s-- %s against baseline\n", i ? "\n" : "", tested[i]->label.c_str());
     valid = PrintReport(results[i]) && valid;
   }
+  for (std::size_t i = 0; i < tested.size(); ++i) {
+    const std::string& against = o.tested[i].against;
+    if (against.empty()) continue;
+    auto reference = std::find_if(tested.begin(), tested.end(), [&](const Side* t) { return t->label == against; });
+    if (reference == tested.end()) {
+      std::printf("\n-- %s: no program under test is named %s\n", tested[i]->label.c_str(), against.c_str());
+      valid = false;
+      continue;
+    }
+    std::printf("\n-- %s against %s\n", tested[i]->label.c_str(), against.c_str());
+    valid = PrintComparison(*tested[i], **reference, *baseline, *twin) && valid;
+  }
   return valid ? 0 : 1;
 }
 
@@ -207,6 +221,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (arg == "--name") last().name = value();
     else if (arg == "--plugin-args") last().args = value();
     else if (arg == "--no-dialog") last().dialog = false;
+    else if (arg == "--against") last().against = value();
     else if (arg == "--baseline") o.baseline = value();
     else if (arg == "--task") o.task = value();
     else if (arg == "--self") o.self = true;

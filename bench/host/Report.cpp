@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "PeImage.h"
@@ -13,25 +14,36 @@ const char* Verdict(bool pass, bool valid = true) { return !valid ? "INVALID" : 
 
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// A timing row: medians of the program and the baseline, their ratio, the
-// noise floor (the twin's ratio to the same baseline), and the p99 ratio,
-// which swings too much under load to carry a target. A target of 0: the
-// row is reported, not judged.
+// What a row's ratio is judged against: a ratio at most `target` (0: the row
+// is reported, not judged), or, with `beyondNoise`, at most `target` plus the
+// noise floor's own distance from 1.00.
+struct Target {
+  double ratio = 0;
+  bool beyondNoise = false;
+};
+
+// A timing row: medians of the program and of what it is compared with
+// (`b`: the baseline, or another program), their ratio, the noise floor
+// (the twin's ratio to the baseline), and the p99 ratio, which swings too
+// much under load to carry a target.
 void TimingRow(const char* what, const char* unit, const std::vector<double>& a, const std::vector<double>& b,
-               const std::vector<double>& twin, double target, bool valid) {
-  Summary sa = Summarize(a), sb = Summarize(b), st = Summarize(twin);
-  double ratio = Ratio(sa.median, sb.median);
+               const std::vector<double>& twin, const std::vector<double>& baseline, Target target, bool valid) {
+  Summary sa = Summarize(a), sb = Summarize(b), st = Summarize(twin), sbase = Summarize(baseline);
+  double ratio = Ratio(sa.median, sb.median), noise = Ratio(st.median, sbase.median);
   valid = valid && sa.count > 0 && sb.count > 0;
+  double limit = target.ratio + (target.beyondNoise ? std::fabs(noise - 1.0) : 0.0);
   char judged[16];
-  if (target > 0) std::snprintf(judged, sizeof judged, "<= %.2fx", target);
-  else std::snprintf(judged, sizeof judged, "report");
+  if (target.ratio <= 0) std::snprintf(judged, sizeof judged, "report");
+  else if (target.beyondNoise) std::snprintf(judged, sizeof judged, "<=%.2f+n", target.ratio);
+  else std::snprintf(judged, sizeof judged, "<= %.2fx", target.ratio);
   std::printf("%-31s %3s %9.1f %9.1f %+8.1f %7.3fx %7.3fx %7.3fx  %-8s %-7s n=%zu/%zu/%zu\n", what, unit, sa.median,
-              sb.median, sa.median - sb.median, ratio, Ratio(st.median, sb.median), Ratio(sa.p99, sb.p99), judged,
-              target > 0 ? Verdict(ratio <= target, valid) : (valid ? "" : "INVALID"), sa.count, sb.count, st.count);
+              sb.median, sa.median - sb.median, ratio, noise, Ratio(sa.p99, sb.p99), judged,
+              target.ratio > 0 ? Verdict(ratio <= limit, valid) : (valid ? "" : "INVALID"), sa.count, sb.count,
+              st.count);
 }
 
 void MessageRows(const char* when, const MessageTimes& a, const MessageTimes& b, const MessageTimes& twin,
-                 double target, bool valid) {
+                 const MessageTimes& baseline, Target target, bool valid) {
   const struct {
     const char* what;
     std::vector<double> MessageTimes::*series;
@@ -41,8 +53,14 @@ void MessageRows(const char* when, const MessageTimes& a, const MessageTimes& b,
   for (const auto& row : rows) {
     if ((a.*row.series).empty() && (b.*row.series).empty()) continue;  // that phase was not run
     std::string label = std::string(when) + row.what;
-    TimingRow(label.c_str(), "us", a.*row.series, b.*row.series, twin.*row.series, target, valid);
+    TimingRow(label.c_str(), "us", a.*row.series, b.*row.series, twin.*row.series, baseline.*row.series, target, valid);
   }
+}
+
+// The columns' heads: the program, and what it is compared with.
+void Header(const std::string& a, const std::string& against) {
+  std::printf("%-31s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.substr(0, 9).c_str(),
+              against.substr(0, 9).c_str(), "diff", "ratio", "noise", "p99", "target", "verdict");
 }
 
 // Each program's own CPU time per message answered, in microseconds.
@@ -70,19 +88,18 @@ bool PrintReport(const Results& r) {
   const Side& b = r.b;
   const Side& t = r.twin;
   bool valid = a.faults.empty() && b.faults.empty() && t.faults.empty();
-  std::printf("%-31s %3s %9s %9s %8s %8s %8s %8s  %-8s %s\n", "measure", "", a.label.substr(0, 9).c_str(), "baseline",
-              "diff", "ratio", "noise", "p99", "target", "verdict");
-  MessageRows("", a.warm, b.warm, t.warm, 1.03, valid);
-  MessageRows("cold: ", a.cold, b.cold, t.cold, 1.03, valid);
-  MessageRows("first: ", a.first, b.first, t.first, 0, valid);
+  Header(a.label, "baseline");
+  MessageRows("", a.warm, b.warm, t.warm, b.warm, {1.03}, valid);
+  MessageRows("cold: ", a.cold, b.cold, t.cold, b.cold, {1.03}, valid);
+  MessageRows("first: ", a.first, b.first, t.first, b.first, {}, valid);
   if (a.warmCpuNs > 0 && b.warmCpuNs > 0) {
     double cpuA = CpuPerMessageUs(a), cpuB = CpuPerMessageUs(b), cpuT = CpuPerMessageUs(t);
     std::printf("%-31s %3s %9.1f %9.1f %+8.1f %7.3fx %7.3fx %8s  %-8s %-7s own process, all threads, warm\n",
                 "CPU per message", "us", cpuA, cpuB, cpuA - cpuB, Ratio(cpuA, cpuB), Ratio(cpuT, cpuB), "", "report",
                 valid ? "" : "INVALID");
   }
-  TimingRow("start-up to registered", "ms", a.startupMs, b.startupMs, t.startupMs, 1.10, valid);
-  TimingRow("shutdown until exited", "ms", a.shutdownMs, b.shutdownMs, t.shutdownMs, 1.25, valid);
+  TimingRow("start-up to registered", "ms", a.startupMs, b.startupMs, t.startupMs, b.startupMs, {1.10}, valid);
+  TimingRow("shutdown until exited", "ms", a.shutdownMs, b.shutdownMs, t.shutdownMs, b.shutdownMs, {1.25}, valid);
 
   bool idleValid = valid && r.idleA.Ok() && r.idleB.Ok() && r.idleRequests == 0;
   std::string idleUnit = std::to_string(r.idleSeconds) + "s";
@@ -124,6 +141,22 @@ bool PrintReport(const Results& r) {
   for (const Side* side : {&a, &b, &t})
     for (const auto& f : side->faults) std::printf("fault (%s): %s\n", side->label.c_str(), f.c_str());
   if (!r.taskFault.empty()) std::printf("fault (task): %s\n", r.taskFault.c_str());
+  std::fflush(stdout);
+  return valid;
+}
+
+bool PrintComparison(const Side& a, const Side& reference, const Side& baseline, const Side& twin) {
+  bool valid = a.faults.empty() && reference.faults.empty() && baseline.faults.empty() && twin.faults.empty();
+  Header(a.label, reference.label);
+  const Target beyondNoise{1.03, true};
+  MessageRows("", a.warm, reference.warm, twin.warm, baseline.warm, beyondNoise, valid);
+  MessageRows("cold: ", a.cold, reference.cold, twin.cold, baseline.cold, beyondNoise, valid);
+  TimingRow("start-up to registered", "ms", a.startupMs, reference.startupMs, twin.startupMs, baseline.startupMs, {},
+            valid);
+  TimingRow("shutdown until exited", "ms", a.shutdownMs, reference.shutdownMs, twin.shutdownMs, baseline.shutdownMs, {},
+            valid);
+  for (const Side* side : {&a, &reference})
+    for (const auto& f : side->faults) std::printf("fault (%s): %s\n", side->label.c_str(), f.c_str());
   std::fflush(stdout);
   return valid;
 }

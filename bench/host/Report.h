@@ -30,4 +30,10 @@ struct Results {
 // say INVALID).
 bool PrintReport(const Results& r);
 
+// Prints the message, start-up and shutdown rows of one program under test
+// against another (`reference`) of the same run, the noise floor still the
+// twin's ratio to the baseline; the message rows must lie within 1.03x of
+// the reference beyond that floor. False when either broke the protocol.
+bool PrintComparison(const Side& a, const Side& reference, const Side& baseline, const Side& twin);
+
 }  // namespace bench

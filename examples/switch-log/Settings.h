@@ -37,8 +37,15 @@ class Settings {
   Settings& operator=(const Settings&) = delete;
 
   void Show(bool enabled) {
-    SendMessageW(box_, BM_SETCHECK, enabled ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetChecked(enabled);
+    shown_ = enabled;
     ShowWindow(window_, SW_SHOW);
+  }
+  // The host sent a new value: the box shows it, unless the user has changed
+  // the box since it last showed the plugin's value.
+  void Update(bool enabled) {
+    if (Checked() == shown_) SetChecked(enabled);
+    shown_ = enabled;
   }
   HWND Handle() const { return window_; }
 
@@ -49,15 +56,25 @@ class Settings {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return child;
   }
+  bool Checked() const { return SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void SetChecked(bool checked) { SendMessageW(box_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+  // OK hands on only what the user changed: a box left as it was shown
+  // writes nothing, so it never puts back a value that the host has since
+  // replaced.
+  void OnOk() {
+    ShowWindow(window_, SW_HIDE);
+    const bool checked = Checked();
+    if (checked == shown_) return;
+    shown_ = checked;
+    onOk_(checked);
+  }
   static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Settings* self = instance_;
     if (!self || window != self->window_) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
       case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-          ShowWindow(window, SW_HIDE);
-          self->onOk_(SendMessageW(self->box_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        }
+        if (LOWORD(wParam) == IDOK) self->OnOk();
         return 0;
       case WM_CLOSE:  // the close box hides the window; it stays for the next Configure
         ShowWindow(window, SW_HIDE);
@@ -70,4 +87,5 @@ class Settings {
   std::function<void(bool)> onOk_;
   HWND window_ = nullptr;
   HWND box_ = nullptr;
+  bool shown_ = false;  // the plugin's value as the box last showed it
 };

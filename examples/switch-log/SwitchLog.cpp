@@ -25,7 +25,9 @@ class SwitchLog : public zelmik::ZelmikEvents {
     host_->LoadSettings();  // the stored value arrives as IntegerOptionValue
   }
   void IntegerOptionValue(std::int32_t ID, std::int32_t Value) override {
-    if (ID == 1) enabled_ = Value != 0;
+    if (ID != 1) return;
+    enabled_ = Value != 0;
+    settings_.Update(enabled_);  // an open settings window shows it
   }
   void Switched(std::int16_t FromDesktop, std::int16_t ToDesktop, std::int16_t, std::int16_t) override {
     if (!enabled_ || log_.empty()) return;

@@ -10,6 +10,7 @@
 #include "zelmik/Callback.h"
 #include "zelmik/Protocol.h"
 #include "zelmik/Wire.h"
+#include "zelmik/internal/ReportLine.h"
 
 namespace zelmik {
 
@@ -100,29 +101,7 @@ void Zelmik::Release(Zelmik* connector) {
 
 // ---- Diagnostics ------------------------------------------------------------------
 
-namespace {
-
-// One line of a report, joined from its pieces in a buffer of its own: a
-// report must not allocate, since it may describe a failure to.
-class ReportLine {
- public:
-  ReportLine& operator<<(std::string_view piece) {
-    const std::size_t room = sizeof text_ - 1 - size_;
-    const std::size_t n = piece.size() < room ? piece.size() : room;
-    piece.copy(text_ + size_, n);
-    size_ += n;
-    text_[size_] = '\0';
-    return *this;
-  }
-  std::string_view View() const { return {text_, size_}; }
-  const char* CString() const { return text_; }
-
- private:
-  char text_[512] = {};
-  std::size_t size_ = 0;
-};
-
-}  // namespace
+using internal::ReportLine;
 
 void Zelmik::WriteToDebugger(void* /*context*/, std::string_view line) {
   ReportLine text;

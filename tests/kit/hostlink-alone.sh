@@ -34,7 +34,8 @@ step "MinGW-w64: hostlink alone, built and installed"
 cmake -S "$hostlink" -B "$work/mingw" -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 cmake --build "$work/mingw"
 cmake --install "$work/mingw" --prefix "$work/prefix" >/dev/null
-[ ! -e "$work/prefix/bin" ] || fail "hostlink alone installed programs: $(ls "$work/prefix/bin")"
+# No programs: the one thing in bin/ is the C interface's DLL.
+[ "$(ls "$work/prefix/bin")" = zelmik.dll ] || fail "hostlink alone installed in bin/: $(ls "$work/prefix/bin")"
 
 step "a project that finds the package of hostlink alone"
 cmake -S "$here/consumer" -B "$work/consumer-package" -DUSE=package -DEXPECT_HOSTSIM=OFF \

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The kit alone: a configuration with RESUMORA_KIT_ONLY=ON in a fresh folder
-# builds without GoogleTest, ImageMagick or the plugin, and the kit's zip
-# packed from it is the same bytes as the one packed from the whole build:
-# the option leaves nothing out, and the zip does not depend on the build
-# folder.
+# builds without GoogleTest, ImageMagick or the plugin, and the kit's two zips
+# packed from it are the same bytes as the ones packed from the whole build:
+# the option leaves nothing out, and neither zip depends on the build folder
+# (the 64-bit host link is built in each, in a folder of its own).
 # usage: kit-only.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
-zip=ZelmikHostLink-$version-win32.zip
 work=$build/kit-only
 rm -rf "$work"
 mkdir -p "$work"
@@ -32,15 +31,18 @@ for program in Resumora.exe hostlink_tests.exe; do
   [ ! -e "$work/build/bin/$program" ] || fail "the kit-only build made $program"
 done
 [ -f "$work/build/bin/zelmik-hostsim.exe" ] || fail "the kit-only build made no zelmik-hostsim.exe"
+[ -f "$work/build/hostlink-x86_64/libzelmik_hostlink.a" ] || fail "the kit-only build made no 64-bit host link"
 
-step "its zip and the whole build's"
+step "its zips and the whole build's"
 "$root/scripts/package.sh" --no-build --only kit --build-dir "$work/build" --out "$work/alone" >/dev/null
 "$root/scripts/package.sh" --no-build --only kit --build-dir "$build" --out "$work/whole" >/dev/null
-if ! cmp "$work/alone/$zip" "$work/whole/$zip"; then
-  mkdir "$work/alone/x" "$work/whole/x"
-  (cd "$work/alone/x" && cmake -E tar xf "../$zip")
-  (cd "$work/whole/x" && cmake -E tar xf "../$zip")
-  diff -r "$work/alone/x" "$work/whole/x" || true
-  fail "the kit-only build packs another zip than the whole build"
-fi
-echo "kit-only: built without GoogleTest and ImageMagick; SHA-256 $(sha256sum "$work/alone/$zip" | cut -d' ' -f1), the same as the whole build's"
+for zip in "ZelmikHostLink-$version-win32.zip" "ZelmikHostLink-$version-win64.zip"; do
+  if ! cmp "$work/alone/$zip" "$work/whole/$zip"; then
+    mkdir -p "$work/alone/x/$zip" "$work/whole/x/$zip"
+    (cd "$work/alone/x/$zip" && cmake -E tar xf "../../$zip")
+    (cd "$work/whole/x/$zip" && cmake -E tar xf "../../$zip")
+    diff -r "$work/alone/x/$zip" "$work/whole/x/$zip" || true
+    fail "the kit-only build packs another $zip than the whole build"
+  fi
+  echo "kit-only: $zip built without GoogleTest and ImageMagick; SHA-256 $(sha256sum "$work/alone/$zip" | cut -d' ' -f1), the same as the whole build's"
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The example plugin SwitchLog under the simulator of a kit: its script run
 # with --isolated --strict, then the three lines that it must have logged
-# under %LOCALAPPDATA%, then the conformance check through the kit's
+# under %LOCALAPPDATA%; its settings window while the host changes the option
+# (settings-window.hsim); then the conformance check through the kit's
 # zelmik-check.sh, --strict, as the guide tells an author to run it.
 # usage: run-example.sh KIT_BIN PLUGIN SCRIPT WORK WINE-RUN-OPTIONS...
 #   KIT_BIN  the kit's bin folder (zelmik-hostsim.exe, zelmik-check.sh)
@@ -44,6 +45,11 @@ actual=$(sed -n '/^--- log/,$p' "$work/run.out" | tail -n +2 | tr -d '\r')
 $actual
 instead of
 $expected"
+
+# OK in a window that the host's new value reached while it was open.
+"${wine_run[@]}" "$bin/zelmik-hostsim.exe" --isolated --strict --form-title "SwitchLog settings" \
+  --script "$(dirname "$0")/settings-window.hsim" --plugin "$plugin" ||
+  fail "the example's settings window wrote back a value that the host had replaced (above)"
 
 ZELMIK_WINE="${wine_run[*]}" "$bin/zelmik-check.sh" "$plugin" --name SwitchLog --strict ||
   fail "the example does not pass zelmik-hostsim --check --strict"

@@ -2,7 +2,7 @@
 # The reproducible build: the sources are copied to another folder and built
 # there a second time, into another build folder, with the first build's
 # settings and date. Resumora.exe must come out byte for byte the same, and
-# so must the two packages made from each build, the plugin's and the kit's.
+# so must the packages made from each build, the plugin's and the kit's two.
 # usage: rebuild-test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,7 +40,7 @@ epoch=$(cached RESUMORA_SOURCE_DATE_EPOCH)
 . "$root/scripts/lib/build.sh"
 (export GIT_CEILING_DIRECTORIES="$work" SOURCE_DATE_EPOCH=$epoch &&
   resumora_build "$work/src" "$work/build" -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -- \
-    --target Resumora zelmik-hostsim zelmik_hostlink >/dev/null)
+    --target Resumora zelmik-hostsim zelmik_hostlink zelmik_c zelmik_c_msvc_lib hostlink_x86_64 >/dev/null)
 
 (umask 077 && TZ=Pacific/Kiritimati package "$work/build" "$work/dist-2")
 
@@ -58,7 +58,7 @@ else
 fi
 
 version=$(head -n 1 "$root/VERSION" | tr -d '[:space:]')
-for zip in "Resumora-$version-win32.zip" "ZelmikHostLink-$version-win32.zip"; do
+for zip in "Resumora-$version-win32.zip" "ZelmikHostLink-$version-win32.zip" "ZelmikHostLink-$version-win64.zip"; do
   zip1=$work/dist-1/$zip zip2=$work/dist-2/$zip
   if cmp -s "$zip1" "$zip2"; then
     echo "ok   $zip is the same from both builds: $(sha256sum "$zip1" | cut -d' ' -f1)"

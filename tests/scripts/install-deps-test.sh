@@ -47,6 +47,7 @@ cases=(
   "install fails|cmake||yes|||1|yes|the full output is in /"
   "i386 not yet added|wine32:i386|||yes||0|yes|adding the i386 architecture"
   "the 64-bit compilers|g++-mingw-w64-x86-64-posix|||||0|yes|installing g..-mingw-w64-x86-64-posix"
+  "Rust for Windows|rustc libstd-rust-dev-windows|||||0|yes|installing rustc libstd-rust-dev-windows"
   "64-bit Wine left out when asked|wine64||||0|0|no|-"
   "64-bit Wine by default|wine64|||||0|yes|installing wine64"
 )

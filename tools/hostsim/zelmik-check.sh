@@ -10,20 +10,26 @@
 # plugin whose window faults and one whose connector reported a misuse
 # ("Zelmik: ..." lines). Wine's standard error is printed after the verdicts.
 #
-# Without a display (DISPLAY empty, and a prefix that does not name Wine's
-# null graphics driver) it runs the check through zelmik-wine.sh, beside it:
-# the null driver in a prefix of its own. It does so as well when the
-# simulator cannot make its window in your prefix.
+# It runs the check with wine in your WINEPREFIX (or ~/.wine) wherever Wine
+# can make windows there: with a display, or in a prefix that names Wine's
+# null graphics driver. Without a display (DISPLAY empty) in a prefix that
+# does not, it runs the check through zelmik-wine.sh, beside it, in that
+# script's own prefix with the null driver (ZELMIK_WINEPREFIX), and says so,
+# naming both prefixes. It leaves yours as it is: a prefix made headless
+# shows no window of any program run in it later. With
+# ZELMIK_WINEPREFIX=$WINEPREFIX, zelmik-wine.sh makes your prefix headless
+# and the check runs there. It runs the check under zelmik-wine.sh as well
+# when the simulator cannot make its window in your prefix.
 #
 # ZELMIK_WINE: the command that runs a Windows program, instead of that choice
 #              ("wine", "zelmik-wine.sh"; the tests use "scripts/wine-run.sh
-#              --prefix DIR"). WINEPREFIX and WINEDEBUG are honoured; err+seh
-#              and warn+debugstr are added to WINEDEBUG.
+#              --prefix DIR"). WINEDEBUG is honoured; err+seh and
+#              warn+debugstr are added to it.
 # ZELMIK_HOSTSIM: the simulator (default: zelmik-hostsim.exe beside this script).
 set -uo pipefail
 case "${1:-}" in
   ''|-h|--help)
-    sed -n '2,22s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" >&2
     exit 2 ;;
 esac
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,10 +50,17 @@ null_driver() {
                        END { exit !found }' "$reg"
 }
 helper=("$here/zelmik-wine.sh")
+# Says where a run under zelmik-wine.sh goes, and why not in the user's prefix.
+helper_prefix() {
+  echo "zelmik-check: in zelmik-wine.sh's own prefix, $("${helper[@]}" --which-prefix), with Wine's null graphics" \
+       "driver; ${WINEPREFIX:-$HOME/.wine} is left as it is (ZELMIK_WINEPREFIX=\$WINEPREFIX runs there and makes it headless)" >&2
+}
 if [ -n "${ZELMIK_WINE:-}" ]; then
   read -r -a run <<<"$ZELMIK_WINE"
 elif [ -z "${DISPLAY:-}" ] && ! null_driver; then
-  echo "zelmik-check: no display (DISPLAY is empty): the check runs under zelmik-wine.sh, with Wine's null graphics driver" >&2
+  echo "zelmik-check: no display (DISPLAY is empty), and ${WINEPREFIX:-$HOME/.wine} does not name Wine's null" \
+       "graphics driver: the check runs under zelmik-wine.sh" >&2
+  helper_prefix
   run=("${helper[@]}")
 else
   run=(wine)
@@ -68,7 +81,8 @@ rc=$?
 if [ $rc -eq 2 ] && [ "${run[*]}" != "${helper[*]}" ] && [ -z "${ZELMIK_WINE:-}" ] &&
    grep -q '^zelmik-hostsim: cannot create the host window' "$log"; then
   grep '^zelmik-hostsim: ' "$log" >&2
-  echo "zelmik-check: running it again under zelmik-wine.sh, with Wine's null graphics driver" >&2
+  echo "zelmik-check: running it again under zelmik-wine.sh" >&2
+  helper_prefix
   check "${helper[@]}"
   rc=$?
 fi

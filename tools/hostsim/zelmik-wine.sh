@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # zelmik-wine.sh PROGRAM [ARGS...]
+# zelmik-wine.sh --which-prefix     prints the prefix it runs programs in
 #
 # Runs a Windows program under Wine without a display: with Wine's null
 # graphics driver (windows exist, nothing is drawn), in a Wine prefix of its
@@ -9,15 +10,20 @@
 #
 #   zelmik-wine.sh zelmik-hostsim.exe --script session.hsim --plugin MyPlugin.exe
 #
-# ZELMIK_WINEPREFIX: the prefix (default ${XDG_CACHE_HOME:-~/.cache}/zelmik-kit/wineprefix).
+# ZELMIK_WINEPREFIX: the prefix (default ${XDG_CACHE_HOME:-~/.cache}/zelmik-kit/wineprefix);
+# a prefix that exists already gets the null driver on first use, and keeps it.
 # WINEDEBUG is honoured; DISPLAY is not passed on.
 set -euo pipefail
 case "${1:-}" in
   ''|-h|--help)
-    sed -n '2,13s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" >&2
     exit 2 ;;
 esac
 prefix=${ZELMIK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/zelmik-kit/wineprefix}
+if [ "$1" = --which-prefix ]; then
+  echo "$prefix"
+  exit 0
+fi
 mkdir -p "$(dirname "$prefix")"
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX=$prefix
