@@ -84,8 +84,13 @@ class Faulty : public zelmik::ZelmikEvents {
   }
   HWND Host() const { return connector_ ? connector_->HostWnd() : nullptr; }
   // Why Start failed, as an exit code: 31 no host found, 32 refused (or the
-  // request lost on its way), 30 the connector's own window.
-  int WhyNot() const { return 30 + static_cast<int>(connector_->State()); }
+  // request lost on its way), 30 the connector's own window. A Shutdown that
+  // came while it registered ended the registration as it should: 0, and the
+  // connector may be gone with it.
+  int WhyNot() const {
+    if (toldToEnd_) return 0;
+    return connector_ ? 30 + static_cast<int>(connector_->State()) : 30;
+  }
 
   void Load() override {
     connector_->RegisterIntegerOption(1, L"Faulty");
@@ -136,6 +141,7 @@ class Faulty : public zelmik::ZelmikEvents {
   }
   void Shutdown() override {
     if constexpr (kFault == Fault::Stays) return;
+    toldToEnd_ = true;
     if constexpr (kLetsGo) {
       connector_.reset();
     } else if constexpr (kFault == Fault::ComesBack) {
@@ -178,6 +184,7 @@ class Faulty : public zelmik::ZelmikEvents {
   std::int16_t desktops_ = 0;  // keeps-count: as Load found it
   bool blocked_ = false;
   bool comingBack_ = false;
+  bool toldToEnd_ = false;
 };
 
 }  // namespace

@@ -199,16 +199,25 @@ std::optional<Checker::Instance> Checker::StartAndRegister(std::string& why) {
   instance.name = connect->name;
   instance.window = connect->window;
   instance_ = instance;
-  // Its registration is done when it reads its messages; a plugin that
-  // announces its reply block does so right after CD_CONNECT.
+  // A plugin that announces its reply block does so right after CD_CONNECT,
+  // still inside its own registration: whatever the host sent it before
+  // that would arrive there, and a shutdown would end the registration
+  // instead of the running plugin. On a busy machine the announcement can
+  // take seconds, and the plugin's first idle moment (WaitForInputIdle sees
+  // only that one) may have come before it. So the first instance gets the
+  // whole time limit; once it has announced, every instance of the plugin
+  // will, and gets the same. One that never announces costs that wait once,
+  // and its later instances only a moment.
   launcher_.WaitUntilIdle(limitMs_);
   const std::int32_t number = instance.number;
+  const DWORD announcementLimit = announces_.value_or(true) ? limitMs_ : std::min<DWORD>(limitMs_, 1000);
   instance_->announcement = requests_.WaitFor(
       next,
       [number](const RequestRecord& request) {
         return request.IsRecord(zelmik::CD_SHAREDMEMORY) && request.plugin == number;
       },
-      std::chrono::milliseconds(std::min<DWORD>(limitMs_, 1000)), running);
+      std::chrono::milliseconds(announcementLimit), running);
+  if (!announces_) announces_ = instance_->announcement.has_value();
   return instance_;
 }
 

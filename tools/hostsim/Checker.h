@@ -116,8 +116,9 @@ class Checker {
   std::optional<Instance> instance_;
   bool timedOut_ = false;  // the last Send was not answered in time
   bool registered_ = false;
-  Instance registeredAs_;  // the first instance, as it registered
-  std::string marker_;     // the start of this run's marks in the fault log
+  std::optional<bool> announces_;  // whether the first instance announced its reply block
+  Instance registeredAs_;          // the first instance, as it registered
+  std::string marker_;             // the start of this run's marks in the fault log
   unsigned marks_ = 0;
   bool marksArrive_ = true;  // false once a mark failed to show up in the fault log
   std::uint64_t faultLogRead_ = 0;

@@ -1,9 +1,12 @@
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "zelmik/Protocol.h"
 
 namespace hostsim {
 
@@ -58,6 +61,7 @@ Outcome ScriptRunner::RunOne(const Command& command) {
   if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin) &&
       host_.WaitForPlugin(command.plugin, options_.timeoutMs, [this] { return launcher_.AnyRunning(); }))
     launcher_.WaitUntilIdle(options_.timeoutMs);
+  if (entry.forPlugin && !command.hwnd) WaitForAnnouncement();
   // Nothing to wait for: the plugin has ended without registering.
   if (entry.forPlugin && !command.hwnd && !host_.HasPlugin(command.plugin))
     if (auto ended = launcher_.LatestEarlyExit())
@@ -69,6 +73,35 @@ Outcome ScriptRunner::RunOne(const Command& command) {
     return Outcome::Failed;
   }
   return Outcome::Next;
+}
+
+// A plugin announces its reply block right after CD_CONNECT, still inside
+// its own registration, and on a busy machine that can take seconds: a
+// command sent before it would be handled inside that registration (a
+// shutdown would end the registration, and a text request would find no
+// block known to the host). WaitUntilIdle cannot tell: a process is idle
+// for it once, and may have been before it registered.
+void ScriptRunner::WaitForAnnouncement() {
+  RequestLog& requests = host_.Requests();
+  const auto limit = std::chrono::milliseconds(options_.timeoutMs);
+  const auto running = [this] { return launcher_.AnyRunning(); };
+  const auto isRegistration = [](const RequestRecord& request) { return request.IsRecord(zelmik::CD_CONNECT); };
+  // Each registration once, from its arrival (it may still be being served).
+  for (;;) {
+    const std::vector<RequestRecord> newer = requests.Since(announcementsFrom_);
+    const auto arrived = std::find_if(newer.begin(), newer.end(), isRegistration);
+    if (arrived == newer.end()) return;
+    std::size_t next = announcementsFrom_ + static_cast<std::size_t>(arrived - newer.begin());
+    announcementsFrom_ = next + 1;
+    auto registration = requests.WaitFor(next, isRegistration, limit, running);
+    if (!registration || !registration->accepted || registration->plugin <= 0) continue;
+    requests.WaitFor(
+        next,
+        [plugin = registration->plugin](const RequestRecord& request) {
+          return request.IsRecord(zelmik::CD_SHAREDMEMORY) && request.plugin == plugin;
+        },
+        limit, running);
+  }
 }
 
 Outcome ScriptRunner::Quit(const Command&) { return Outcome::Quit; }

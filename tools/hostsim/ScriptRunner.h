@@ -27,6 +27,10 @@ class ScriptRunner : private ScriptCommands {
 
  private:
   Outcome RunOne(const Command& command);
+  // Once for each registration that has arrived: until it is served and,
+  // when accepted, the plugin has announced its reply block, each within the
+  // time limit.
+  void WaitForAnnouncement();
   std::chrono::milliseconds Limit(const Command& command) const;
   // "line N: TEXT", for failure reports.
   static std::string Where(const Command& command);
@@ -51,6 +55,7 @@ class ScriptRunner : private ScriptCommands {
   std::optional<std::vector<Command>> commands_;
   Transcript::Cursor cursor_;
   bool failed_ = false;
+  std::size_t announcementsFrom_ = 0;  // the request log's index past the last registration waited for
 };
 
 }  // namespace hostsim
