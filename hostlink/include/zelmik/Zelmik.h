@@ -140,7 +140,9 @@
 //   Create returns a Ptr. Destroying the connector (resetting the Ptr, or
 //   letting it go) leaves as Leave does and then frees it; it raises no
 //   further event to you. Prefer Leave while you still hold the Ptr: a
-//   pointer that becomes null under a caller is a crash waiting to happen.
+//   pointer that becomes null under a caller is a crash waiting to happen,
+//   and RunMessageLoop (MessageLoop.h), which reads the connector after
+//   every message, must not have it destroyed under it.
 //   Destroy it on its own thread: destroyed from another one, it is reported
 //   and left exactly as it was, connected and raising its events, since only
 //   its own thread may touch it (see Threads).
@@ -194,8 +196,10 @@ class Zelmik {
   // Creates a connector and its window on the calling thread, not connected.
   // `owner` receives the events; it may be null (no events), and it must
   // outlive the connector or destroy it (destroying it from inside an event
-  // is fine). Should Windows refuse the window, the connector still exists,
-  // with a null hWnd(), and its Connect returns false.
+  // is fine, but not while RunMessageLoop runs on it: that loop reads the
+  // connector after every message, so leave with Leave() and destroy it once
+  // the loop has returned). Should Windows refuse the window, the connector
+  // still exists, with a null hWnd(), and its Connect returns false.
   static Ptr Create(ZelmikEvents* owner = nullptr);
 
   Zelmik(const Zelmik&) = delete;
